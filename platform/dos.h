@@ -1,0 +1,86 @@
+// MS-DOS services as the programs call them. Files are host files: a name written with "\"
+// and in any case (as DOS scripts write them) is found as "/" and, when it does not exist as
+// written, by a case-insensitive match of each path component. Names of any host length work.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/cpu.h"
+
+namespace pc98::dos {
+
+// DOS error codes, as AX returns them with the carry flag set.
+enum class Error : uint16_t {
+    none = 0,
+    file_not_found = 0x02,
+    path_not_found = 0x03,
+    too_many_open_files = 0x04,
+    access_denied = 0x05,
+    invalid_handle = 0x06,
+    memory_blocks_destroyed = 0x07,
+    insufficient_memory = 0x08,
+    invalid_block = 0x09,
+    write_fault = 0x1D,  // the host's write failed (a full disk, for instance)
+    read_fault = 0x1E,
+};
+
+template <class T>
+struct Result {
+    T value{};
+    Error error = Error::none;
+    explicit operator bool() const { return error == Error::none; }
+};
+
+using FileHandle = uint16_t;
+
+enum class Access : uint8_t { read = 0, write = 1, read_write = 2 };
+enum class SeekOrigin : uint8_t { start = 0, current = 1, end = 2 };
+
+// 3Dh: open an existing file, no text translation.
+Result<FileHandle> open(const char* path, Access access);
+// 3Ch: create or truncate, opened for reading and writing, read and write permission.
+Result<FileHandle> create(const char* path);
+// 3Fh: bytes read; 0 at the end of the file.
+Result<uint16_t> read(FileHandle handle, void* buffer, uint16_t count);
+// 40h: bytes written; fewer than asked when the host write falls short (disk full).
+Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count);
+// 42h: the new position from the start of the file.
+Result<uint32_t> seek(FileHandle handle, int32_t distance, SeekOrigin origin);
+// 3Eh.
+Result<uint16_t> close(FileHandle handle);
+
+// 48h: a block of `paragraphs` 16-byte paragraphs; the value is its segment. When refused,
+// `error` is insufficient_memory (the largest free block is then `largest_free_block()`).
+Result<uint16_t> allocate_memory(uint16_t paragraphs);
+// 49h.
+Result<uint16_t> free_memory(uint16_t segment);
+uint16_t largest_free_block();
+
+// 35h / 25h.
+InterruptHandler get_vector(uint8_t vector);
+void set_vector(uint8_t vector, InterruptHandler handler);
+
+// 0Bh: is a key waiting? 07h: read one key without echo, waiting for it. While the program
+// waits here the machine's time runs and its interrupts are served.
+bool key_waiting();
+uint8_t read_key();
+
+// 4B00h: start a program as a command and wait for its end. It is searched for in the current
+// directory, then in each directory of PATH in order; in each, the name unchanged, then with
+// ".COM", then with ".EXE". Argument 0 of the child is `program`; the child inherits the
+// environment (the machine's shared screen included). The value is the child's exit code;
+// error file_not_found when no program was found, insufficient_memory when it could not start.
+Result<int> exec(const char* program, std::span<const std::string> arguments);
+
+// 4Ch: end the program with an exit code, after flushing standard output.
+[[noreturn]] void terminate(uint8_t exit_code);
+
+// Standard output: the bytes the program writes (Shift-JIS text) reach the console.
+void write_stdout(const void* bytes, size_t length);
+// The ordinary formatted print, onto standard output.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void vprint(const char* format, va_list arguments);
+
+} // namespace pc98::dos

@@ -1,0 +1,39 @@
+// The screen shared between processes: 512 KB of graphics memory and the 256-entry palette in
+// one file that every program of a run maps (PC98_SCREEN), so that what the image loader
+// draws is what the builder captures.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pc98 {
+
+struct PaletteEntry {
+    uint8_t green = 0, red = 0, blue = 0;  // the order of the palette ports AAh, ACh, AEh
+};
+
+class ScreenFile {
+public:
+    static constexpr uint32_t vram_size = 512 * 1024;
+
+    // Maps the file, creating it (all zero) when it does not exist or is too short.
+    // Throws std::runtime_error with the path and the system's reason when it cannot.
+    static std::unique_ptr<ScreenFile> open(const std::string& path);
+    ~ScreenFile();
+    ScreenFile(const ScreenFile&) = delete;
+    ScreenFile& operator=(const ScreenFile&) = delete;
+
+    uint8_t* vram() { return vram_; }
+    PaletteEntry* palette() { return palette_; }  // 256 entries
+    const std::string& path() const { return path_; }
+
+private:
+    ScreenFile(std::string path, void* mapping, size_t size);
+    std::string path_;
+    void* mapping_;
+    size_t size_;
+    uint8_t* vram_;
+    PaletteEntry* palette_;
+};
+
+} // namespace pc98

@@ -1,0 +1,37 @@
+// The machine's switches. The programs read only their command lines; the emulated PC-9821
+// reads these from the environment, as hardware reads its DIP switches.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pc98 {
+
+struct Board86Setting {
+    uint16_t base = 0x188;     // 0x188 or 0x288
+    uint8_t interrupt = 3;     // the INT setting the board reports, 0..3 (3 = INT5, IRQ 12)
+};
+
+enum class ConsoleEncoding { sjis, utf8, automatic };
+
+struct Settings {
+    uint32_t xms_kb = 16384;                 // PC98_XMS_KB; 0 = no XMS driver
+    uint32_t conventional_kb = 512;          // PC98_CONV_KB
+    std::string screen_path;                 // PC98_SCREEN; empty = a fresh temporary screen
+    std::optional<Board86Setting> board86 = Board86Setting{};  // PC98_BOARD86; nullopt = none
+    bool timer_2mhz = false;                 // PC98_TIMER_MHZ=2.0 (1.9968 MHz clock)
+    std::string audio = "auto";              // PC98_AUDIO: auto, none, wav:FILE
+    std::string key_script;                  // PC98_KEYS: path of a key script (virtual time)
+    std::string trace_path;                  // PC98_TRACE
+    ConsoleEncoding console = ConsoleEncoding::automatic;  // PC98_CONSOLE
+
+    // Tests: when set, standard output is appended here byte for byte instead of reaching
+    // the terminal, whatever `console` says.
+    std::string* console_capture = nullptr;
+
+    // Reads the PC98_* variables; a malformed value is reported on the error stream and the
+    // default is kept.
+    static Settings from_environment();
+};
+
+} // namespace pc98
