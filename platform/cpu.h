@@ -18,6 +18,8 @@ struct Registers {
     uint8_t ah() const { return uint8_t(ax >> 8); }
     void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
     void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+    uint8_t bl() const { return uint8_t(bx); }
+    void set_bl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
 };
 
 // INT n into the machine's firmware and resident services: INT 18h (CRT BIOS),

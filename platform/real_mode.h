@@ -31,4 +31,9 @@ void copy_to_real(uint16_t segment, uint16_t offset, const void* source, uint32_
 // DOS memory blocks. The `length` bytes must lie in conventional memory (below A000:0000).
 uint8_t* conventional_memory(uint16_t segment, uint32_t length = 0x10000);
 
+// Room in the program's own image (its static data, below the DOS memory blocks) for buffers
+// that a driver must reach by segment:offset, such as the targets of XMS moves. Paragraph
+// aligned, zero at the start of the run, never freed.
+FarPtr program_static_data(uint16_t bytes);
+
 } // namespace pc98

@@ -12,6 +12,13 @@ struct PaletteEntry {
     uint8_t green = 0, red = 0, blue = 0;  // the order of the palette ports AAh, ACh, AEh
 };
 
+// The display modes set through port 6Ah, kept in the file so that every process of a run
+// (the loader that sets them, the builder that captures) agrees.
+struct ScreenMode {
+    uint8_t colours_256 = 0;  // 1: 256-colour (packed pixel) graphics
+    uint8_t lines_480 = 0;    // 1: 480 lines, 0: 400 lines
+};
+
 class ScreenFile {
 public:
     static constexpr uint32_t vram_size = 512 * 1024;
@@ -25,6 +32,7 @@ public:
 
     uint8_t* vram() { return vram_; }
     PaletteEntry* palette() { return palette_; }  // 256 entries
+    ScreenMode* mode() { return mode_; }
     const std::string& path() const { return path_; }
 
 private:
@@ -34,6 +42,7 @@ private:
     size_t size_;
     uint8_t* vram_;
     PaletteEntry* palette_;
+    ScreenMode* mode_;
 };
 
 } // namespace pc98

@@ -23,6 +23,8 @@ struct Settings {
     std::string audio = "auto";              // PC98_AUDIO: auto, none, wav:FILE
     std::string key_script;                  // PC98_KEYS: path of a key script (virtual time)
     std::string trace_path;                  // PC98_TRACE
+    bool trace_append = false;               // PC98_TRACE_APPEND=1: set for a run's child programs,
+                                             // so that they add to the trace instead of replacing it
     ConsoleEncoding console = ConsoleEncoding::automatic;  // PC98_CONSOLE
 
     // Tests: when set, standard output is appended here byte for byte instead of reaching

@@ -1,0 +1,158 @@
+// DOS file handles on host files (3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/machine/dos/path_resolver.h"
+#include "platform/machine/machine.h"
+
+namespace pc98::dos {
+namespace {
+
+constexpr FileHandle standard_input = 0, standard_output = 1, standard_error = 2;
+
+Error error_of_missing(const ResolvedPath& resolved)
+{
+    return resolved.parent_exists ? Error::file_not_found : Error::path_not_found;
+}
+
+Error error_of_errno(int error)
+{
+    switch (error) {
+    case ENOENT: return Error::file_not_found;
+    case ENOTDIR: return Error::path_not_found;
+    case EMFILE:
+    case ENFILE: return Error::too_many_open_files;
+    default: return Error::access_denied;
+    }
+}
+
+Result<FileHandle> add_to_table(int fd)
+{
+    auto handle = Machine::running().files().add(fd);
+    if (!handle) {
+        ::close(fd);
+        return {0, Error::too_many_open_files};
+    }
+    return {*handle};
+}
+
+// A directory is not a file to DOS.
+bool is_directory(int fd)
+{
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+Result<FileHandle> open(const char* path, Access access)
+{
+    ResolvedPath resolved = resolve_path(path);
+    if (!resolved.exists)
+        return {0, error_of_missing(resolved)};
+    int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+    int fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return {0, error_of_errno(errno)};
+    if (is_directory(fd)) {
+        ::close(fd);
+        return {0, Error::access_denied};
+    }
+    return add_to_table(fd);
+}
+
+Result<FileHandle> create(const char* path)
+{
+    ResolvedPath resolved = resolve_path(path);
+    if (!resolved.exists && !resolved.parent_exists)
+        return {0, Error::path_not_found};
+    int fd = ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return {0, error_of_errno(errno)};
+    return add_to_table(fd);
+}
+
+Result<uint16_t> read(FileHandle handle, void* buffer, uint16_t count)
+{
+    int fd = handle == standard_input ? 0 : Machine::running().files().fd(handle);
+    if (fd < 0)
+        return {0, Error::invalid_handle};
+    uint16_t total = 0;
+    char* bytes = static_cast<char*>(buffer);
+    while (total < count) {
+        ssize_t got = ::read(fd, bytes + total, count - total);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {total, Error::read_fault};
+        if (got == 0 || handle == standard_input)  // the console gives what it has
+        {
+            total = uint16_t(total + got);
+            break;
+        }
+        total = uint16_t(total + got);
+    }
+    return {total};
+}
+
+Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count)
+{
+    if (handle == standard_output) {
+        write_stdout(buffer, count);
+        return {count};
+    }
+    int fd = handle == standard_error ? 2 : Machine::running().files().fd(handle);
+    if (fd < 0)
+        return {0, Error::invalid_handle};
+    if (count == 0) {
+        // DOS: writing nothing sets the file's length to the current position.
+        off_t position = lseek(fd, 0, SEEK_CUR);
+        if (position < 0 || ftruncate(fd, position) != 0)
+            return {0, Error::write_fault};
+        return {0};
+    }
+    uint16_t total = 0;
+    const char* bytes = static_cast<const char*>(buffer);
+    while (total < count) {
+        ssize_t put = ::write(fd, bytes + total, count - total);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && total == 0)
+            return {0, errno == ENOSPC ? Error::none : Error::write_fault};
+        if (put <= 0)
+            break;  // a full disk: fewer bytes than asked
+        total = uint16_t(total + put);
+    }
+    return {total};
+}
+
+Result<uint32_t> seek(FileHandle handle, int32_t distance, SeekOrigin origin)
+{
+    int fd = Machine::running().files().fd(handle);
+    if (fd < 0)
+        return {0, Error::invalid_handle};
+    int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(fd, distance, whence);
+    // A position before the start of the file is refused and the position kept.
+    if (position < 0)
+        return {0, Error::access_denied};
+    if (position > off_t(UINT32_MAX)) {
+        return {0, Error::access_denied};
+    }
+    return {uint32_t(position)};
+}
+
+Result<uint16_t> close(FileHandle handle)
+{
+    if (handle < FileTable::first_file_handle)
+        return {0};  // the standard devices stay open
+    if (!Machine::running().files().close(handle))
+        return {0, Error::invalid_handle};
+    return {0};
+}
+
+} // namespace pc98::dos

@@ -1,0 +1,79 @@
+// DOS console output, key input, program start (4B00h) and program end (4Ch).
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/host/child_process.h"
+#include "platform/machine/dos/program_search.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program_end.h"
+
+namespace pc98::dos {
+
+void write_stdout(const void* bytes, size_t length) { Machine::running().console().write(bytes, length); }
+
+void vprint(const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    char small[512];
+    int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return;
+    if (size_t(length) < sizeof small) {
+        write_stdout(small, size_t(length));
+        return;
+    }
+    std::vector<char> large(size_t(length) + 1);
+    std::vsnprintf(large.data(), large.size(), format, arguments);
+    write_stdout(large.data(), size_t(length));
+}
+
+void print(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vprint(format, arguments);
+    va_end(arguments);
+}
+
+bool key_waiting()
+{
+    Machine& machine = Machine::running();
+    return machine.keys().waiting(machine.now_ns());
+}
+
+uint8_t read_key()
+{
+    Machine& machine = Machine::running();
+    machine.console().flush();
+    return machine.keys().read([&machine](uint64_t time) { machine.run_until(time); },
+                               [&machine] { machine.idle(); });
+}
+
+Result<int> exec(const char* program, std::span<const std::string> arguments)
+{
+    Machine& machine = Machine::running();
+    auto file = find_program(program, std::getenv("PATH"));
+    if (!file)
+        return {0, Error::file_not_found};
+    auto exit_code = host::run_child(*file, program, arguments, machine.prepare_for_child());
+    if (!exit_code)
+        return {0, Error::insufficient_memory};
+    return {*exit_code};
+}
+
+[[noreturn]] void terminate(uint8_t exit_code)
+{
+    Machine* machine = Machine::current();
+    if (!machine) {
+        std::fflush(stdout);
+        std::exit(exit_code);
+    }
+    machine->console().flush();
+    throw ProgramEnd{exit_code};
+}
+
+} // namespace pc98::dos

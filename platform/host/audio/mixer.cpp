@@ -1,0 +1,85 @@
+#include "platform/host/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pc98 {
+
+Mixer::Mixer(std::unique_ptr<AudioSink> sink) : sink_(std::move(sink)) {
+    if (!sink_)
+        sink_ = std::make_unique<NullSink>();
+}
+
+Mixer::~Mixer() { finish(); }
+
+StepChannel& Mixer::add_step_channel(float gain) {
+    auto channel = std::make_unique<StepChannel>();
+    StepChannel& result = *channel;
+    channels_.push_back(std::move(channel));
+    gains_.push_back(gain);
+    return result;
+}
+
+StreamChannel& Mixer::add_stream_channel(float gain) {
+    auto channel = std::make_unique<StreamChannel>();
+    StreamChannel& result = *channel;
+    channels_.push_back(std::move(channel));
+    gains_.push_back(gain);
+    return result;
+}
+
+void Mixer::render_until(Ticks time) {
+    // In slices, so that a long quiet stretch never piles up in the sources' queues.
+    constexpr Ticks slice = 50 * ticks_per_millisecond;
+    while (!finished_ && rendered_ < time) {
+        rendered_ = std::min(time, rendered_ + slice);
+        render_slice(rendered_);
+    }
+}
+
+void Mixer::render_slice(Ticks time) {
+    // Without sources the mixer writes silence at the pace of time.
+    uint64_t due = output_samples_at(time);
+    size_t ready = channels_.empty() ? size_t(due - std::min(due, written_)) : SIZE_MAX;
+    for (auto& channel : channels_) {
+        channel->produce_until(time);
+        ready = std::min(ready, channel->available());
+    }
+    mix_and_write(ready);
+}
+
+void Mixer::finish() {
+    if (finished_)
+        return;
+    size_t ready = 0;
+    for (auto& channel : channels_) {
+        channel->finish();
+        ready = std::max(ready, channel->available());
+    }
+    mix_and_write(ready);
+    sink_->close();
+    finished_ = true;
+}
+
+Ticks Mixer::heard_time() const {
+    uint64_t heard = written_ - std::min(written_, sink_->queued_frames());
+    return Ticks(heard) * ticks_per_output_sample;
+}
+
+void Mixer::mix_and_write(size_t frames) {
+    if (frames == 0)
+        return;
+    mix_.assign(2 * frames, 0.0f);
+    for (size_t c = 0; c < channels_.size(); ++c)
+        channels_[c]->mix_into(mix_.data(), frames, gains_[c]);
+    pcm_.resize(2 * frames);
+    for (size_t i = 0; i < frames; ++i) {
+        float left = left_.filter(mix_[2 * i]), right = right_.filter(mix_[2 * i + 1]);
+        pcm_[2 * i] = int16_t(std::lround(std::clamp(left, -1.0f, 1.0f) * 32767.0f));
+        pcm_[2 * i + 1] = int16_t(std::lround(std::clamp(right, -1.0f, 1.0f) * 32767.0f));
+    }
+    sink_->write(pcm_.data(), frames);
+    written_ += frames;
+}
+
+} // namespace pc98

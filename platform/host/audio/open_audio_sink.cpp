@@ -1,0 +1,29 @@
+#include "platform/host/audio/open_audio_sink.h"
+
+#include "platform/host/audio/alsa_sink.h"
+#include "platform/host/audio/wav_sink.h"
+
+namespace pc98 {
+
+AudioSinkChoice open_audio_sink(const std::string& setting) {
+    AudioSinkChoice choice;
+    if (setting.rfind("wav:", 0) == 0) {
+        std::string path = setting.substr(4);
+        choice.sink = WavSink::create(path);
+        if (!choice.sink) {
+            choice.note = "cannot create the sound file " + path + "; running silently";
+            choice.failed = true;
+        }
+    } else if (setting != "none") {
+        choice.sink = AlsaSink::open();
+        if (!choice.sink) {
+            choice.note = "no sound device; running silently";
+            choice.failed = true;
+        }
+    }
+    if (!choice.sink)
+        choice.sink = std::make_unique<NullSink>();
+    return choice;
+}
+
+} // namespace pc98

@@ -1,0 +1,81 @@
+#include "platform/host/screen_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace pc98 {
+namespace {
+
+// File layout: one 4 KB header page (magic, then the mode), the VRAM, then the palette.
+constexpr char magic[8] = {'P', 'C', '9', '8', 'S', 'C', 'R', '1'};
+constexpr size_t header_size = 4096;
+constexpr size_t mode_offset = sizeof magic;
+constexpr size_t palette_offset = header_size + ScreenFile::vram_size;
+constexpr size_t file_size = palette_offset + 256 * sizeof(PaletteEntry);
+static_assert(sizeof(PaletteEntry) == 3);
+
+[[noreturn]] void fail(const std::string& path, const std::string& reason)
+{
+    throw std::runtime_error("screen file " + path + ": " + reason);
+}
+
+// A file that already holds something else is not overwritten.
+bool foreign_content(int fd, off_t size)
+{
+    if (size == 0)
+        return false;
+    char head[sizeof magic] = {};
+    if (pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return true;
+    static constexpr char zero[sizeof magic] = {};
+    return std::memcmp(head, magic, sizeof magic) != 0 && std::memcmp(head, zero, sizeof zero) != 0;
+}
+
+} // namespace
+
+std::unique_ptr<ScreenFile> ScreenFile::open(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(path, std::strerror(errno));
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        int error = errno;
+        close(fd);
+        fail(path, std::strerror(error));
+    }
+    if (foreign_content(fd, status.st_size)) {
+        close(fd);
+        fail(path, "not a screen file");
+    }
+    if (size_t(status.st_size) < file_size && ftruncate(fd, file_size) != 0) {
+        int error = errno;
+        close(fd);
+        fail(path, std::strerror(error));
+    }
+    void* mapping = mmap(nullptr, file_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    int error = errno;
+    close(fd);
+    if (mapping == MAP_FAILED)
+        fail(path, std::strerror(error));
+    std::memcpy(mapping, magic, sizeof magic);
+    return std::unique_ptr<ScreenFile>(new ScreenFile(path, mapping, file_size));
+}
+
+ScreenFile::ScreenFile(std::string path, void* mapping, size_t size)
+    : path_(std::move(path)), mapping_(mapping), size_(size),
+      vram_(static_cast<uint8_t*>(mapping) + header_size),
+      palette_(reinterpret_cast<PaletteEntry*>(static_cast<uint8_t*>(mapping) + palette_offset)),
+      mode_(reinterpret_cast<ScreenMode*>(static_cast<uint8_t*>(mapping) + mode_offset))
+{
+}
+
+ScreenFile::~ScreenFile() { munmap(mapping_, size_); }
+
+} // namespace pc98

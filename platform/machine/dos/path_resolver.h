@@ -1,0 +1,26 @@
+// DOS names for host files. "\" separates components ("/" is accepted too); a name that does
+// not exist as written is found by a case-insensitive match of each component. Both rules
+// respect Shift-JIS: a second byte of a double-byte character (which may be 5Ch or a letter)
+// is never a separator nor folded.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pc98::dos {
+
+bool is_sjis_lead_byte(unsigned char byte);
+
+std::string host_separators(std::string_view dos_path);
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
+
+struct ResolvedPath {
+    std::string path;              // the host path to use
+    bool exists = false;           // `path` names an existing file or directory
+    bool parent_exists = false;    // the directory that would hold it exists
+};
+
+// Components are matched as written first, then case-insensitively (the first match in
+// byte order when several names differ only in case). What is not found stays as written.
+ResolvedPath resolve_path(std::string_view dos_path);
+
+} // namespace pc98::dos

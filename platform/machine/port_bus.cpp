@@ -1,0 +1,72 @@
+#include "platform/machine/port_bus.h"
+
+#include <cinttypes>
+
+namespace pc98 {
+
+PortBus::PortBus(Notes& notes, std::function<uint64_t()> now_ns)
+    : notes_(notes), now_ns_(std::move(now_ns)), range_of_port_(0x10000, unmapped)
+{
+}
+
+PortBus::~PortBus()
+{
+    if (trace_)
+        std::fclose(trace_);
+}
+
+void PortBus::map(uint16_t first, uint16_t last, PortRead read, PortWrite write)
+{
+    ranges_.push_back({std::move(read), std::move(write)});
+    for (uint32_t port = first; port <= last; ++port)
+        range_of_port_[port] = uint16_t(ranges_.size() - 1);
+}
+
+bool PortBus::trace_to(const std::string& path, bool append)
+{
+    trace_ = std::fopen(path.c_str(), append ? "a" : "w");
+    return trace_ != nullptr;
+}
+
+void PortBus::flush_trace()
+{
+    if (trace_)
+        std::fflush(trace_);
+}
+
+void PortBus::trace(const char* direction, uint16_t port, uint8_t value)
+{
+    std::fprintf(trace_, "%" PRIx64 " %s %04x %02x\n", now_ns_(), direction, port, value);
+}
+
+uint8_t PortBus::in8(uint16_t port)
+{
+    uint8_t value = 0xFF;
+    uint16_t range = range_of_port_[port];
+    if (range == unmapped) {
+        char message[64];
+        std::snprintf(message, sizeof message, "port %04Xh is not connected (reads FFh)", port);
+        notes_.once(message);
+    } else if (ranges_[range].read) {
+        value = ranges_[range].read(port);
+    }
+    if (trace_)
+        trace("in", port, value);
+    return value;
+}
+
+void PortBus::out8(uint16_t port, uint8_t value)
+{
+    if (trace_)
+        trace("out", port, value);
+    uint16_t range = range_of_port_[port];
+    if (range == unmapped) {
+        char message[64];
+        std::snprintf(message, sizeof message, "port %04Xh is not connected (write dropped)", port);
+        notes_.once(message);
+    } else if (ranges_[range].write) {
+        ranges_[range].write(port, value);
+    }
+}
+
+} // namespace pc98

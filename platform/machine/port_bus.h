@@ -1,0 +1,53 @@
+// The I/O port space: each port is answered by the handler of the range it was mapped in.
+// Unmapped ports read FFh and writes to them are dropped, each noted once. With a trace file
+// every access is written as "NANOSECONDS in|out PORT VALUE", in hexadecimal.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine/notes.h"
+
+namespace pc98 {
+
+using PortRead = std::function<uint8_t(uint16_t port)>;
+using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+
+class PortBus {
+public:
+    PortBus(Notes& notes, std::function<uint64_t()> now_ns);
+    ~PortBus();
+    PortBus(const PortBus&) = delete;
+    PortBus& operator=(const PortBus&) = delete;
+
+    // A later mapping of a port replaces an earlier one. A null handler leaves that direction
+    // unconnected (reads FFh, writes dropped) without a note.
+    void map(uint16_t first, uint16_t last, PortRead read, PortWrite write);
+
+    // Opens the trace file, emptied or (`append`) added to; false (and no trace) when it
+    // cannot be opened.
+    bool trace_to(const std::string& path, bool append);
+    void flush_trace();
+
+    uint8_t in8(uint16_t port);
+    void out8(uint16_t port, uint8_t value);
+
+private:
+    struct Range {
+        PortRead read;
+        PortWrite write;
+    };
+    static constexpr uint16_t unmapped = 0xFFFF;
+
+    void trace(const char* direction, uint16_t port, uint8_t value);
+
+    Notes& notes_;
+    std::function<uint64_t()> now_ns_;
+    std::vector<Range> ranges_;
+    std::vector<uint16_t> range_of_port_;  // 65536 entries: index into ranges_, or unmapped
+    std::FILE* trace_ = nullptr;
+};
+
+} // namespace pc98

@@ -1,0 +1,114 @@
+#include "platform/machine/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace pc98 {
+namespace {
+
+// A decimal number in [0, maximum], nothing else.
+std::optional<uint32_t> parse_decimal(std::string_view text, uint32_t maximum)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + uint32_t(c - '0');
+    }
+    if (value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Board86Setting> parse_board86(std::string_view text, bool& valid)
+{
+    valid = true;
+    if (text == "none")
+        return std::nullopt;
+    if (text.size() == 5 && text[3] == ':' && (text.substr(0, 3) == "188" || text.substr(0, 3) == "288")
+        && text[4] >= '0' && text[4] <= '3')
+        return Board86Setting{uint16_t(text[0] == '1' ? 0x188 : 0x288), uint8_t(text[4] - '0')};
+    valid = false;
+    return Board86Setting{};
+}
+
+void complain(const char* name, std::string_view value, const char* expected)
+{
+    std::fprintf(stderr, "pc98: %s=%.*s is not valid (%s); the default is kept\n", name,
+                 int(value.size()), value.data(), expected);
+}
+
+} // namespace
+
+// Largest PC98_CONV_KB: the blocks must fit between the BIOS data area and A000:0000.
+constexpr uint32_t max_conventional_kb = 638;
+
+Settings Settings::from_environment()
+{
+    Settings settings;
+    auto variable = [](const char* name) -> std::optional<std::string_view> {
+        const char* value = std::getenv(name);
+        if (!value)
+            return std::nullopt;
+        return std::string_view(value);
+    };
+
+    if (auto text = variable("PC98_XMS_KB")) {
+        if (auto kb = parse_decimal(*text, 65535))
+            settings.xms_kb = *kb;
+        else
+            complain("PC98_XMS_KB", *text, "KB from 0 to 65535");
+    }
+    if (auto text = variable("PC98_CONV_KB")) {
+        if (auto kb = parse_decimal(*text, max_conventional_kb))
+            settings.conventional_kb = *kb;
+        else
+            complain("PC98_CONV_KB", *text, "KB from 0 to 638");
+    }
+    if (auto text = variable("PC98_SCREEN"))
+        settings.screen_path = std::string(*text);
+    if (auto text = variable("PC98_BOARD86")) {
+        bool valid;
+        auto board = parse_board86(*text, valid);
+        if (valid)
+            settings.board86 = board;
+        else
+            complain("PC98_BOARD86", *text, "none, or 188:N or 288:N with N from 0 to 3");
+    }
+    if (auto text = variable("PC98_TIMER_MHZ")) {
+        if (*text == "2.5")
+            settings.timer_2mhz = false;
+        else if (*text == "2.0")
+            settings.timer_2mhz = true;
+        else
+            complain("PC98_TIMER_MHZ", *text, "2.5 or 2.0");
+    }
+    if (auto text = variable("PC98_AUDIO")) {
+        if (*text == "auto" || *text == "none" || (text->starts_with("wav:") && text->size() > 4))
+            settings.audio = std::string(*text);
+        else
+            complain("PC98_AUDIO", *text, "auto, none or wav:FILE");
+    }
+    if (auto text = variable("PC98_KEYS"))
+        settings.key_script = std::string(*text);
+    if (auto text = variable("PC98_TRACE"))
+        settings.trace_path = std::string(*text);
+    if (auto text = variable("PC98_TRACE_APPEND"))
+        settings.trace_append = *text == "1";
+    if (auto text = variable("PC98_CONSOLE")) {
+        if (*text == "sjis")
+            settings.console = ConsoleEncoding::sjis;
+        else if (*text == "utf8")
+            settings.console = ConsoleEncoding::utf8;
+        else if (*text == "auto")
+            settings.console = ConsoleEncoding::automatic;
+        else
+            complain("PC98_CONSOLE", *text, "sjis, utf8 or auto");
+    }
+    return settings;
+}
+
+} // namespace pc98

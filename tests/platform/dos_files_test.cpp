@@ -1,0 +1,132 @@
+// DOS file handles on host files, with DOS-style names.
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/machine/dos/path_resolver.h"
+#include "machine_fixture.h"
+#include "temp_dir.h"
+
+namespace pc98 {
+namespace {
+
+class DosFilesTest : public test::MachineTest {
+protected:
+    void SetUp() override
+    {
+        test::MachineTest::SetUp();
+        dir.write("Dir/File.MAK", "TOV script");
+        dir.write("\x95\x5C.txt", "hyou");  // 表: its second byte is 5Ch
+        dir.write("Dir/\x83\x41.dat", "a");  // ア: its second byte is 'A'
+        cwd.emplace(dir.path());
+    }
+    std::string read_all(const char* path)
+    {
+        auto file = dos::open(path, dos::Access::read);
+        if (!file)
+            return "error " + std::to_string(int(file.error));
+        char buffer[64];
+        auto got = dos::read(file.value, buffer, sizeof buffer);
+        dos::close(file.value);
+        return std::string(buffer, got.value);
+    }
+
+    test::TempDir dir;
+    std::optional<test::WorkingDirectory> cwd;
+};
+
+TEST_F(DosFilesTest, NamesAreFoundWhateverTheirCaseAndSeparator)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"Dir/File.MAK", "TOV script"},
+        {"dir\\file.mak", "TOV script"},
+        {"DIR\\FILE.MAK", "TOV script"},
+        {".\\dir\\..\\DIR\\File.mak", "TOV script"},
+        {"\x95\x5C.txt", "hyou"},
+        {"\x95\x5C.TXT", "hyou"},
+        {"dir\\\x83\x41.DAT", "a"},
+        {"dir\\\x83\x61.dat", "error 2"},  // 83 61 is another character, not a folded 83 41
+        {"dir\\missing.mak", "error 2"},
+        {"nodir\\file.mak", "error 3"},
+        {"dir", "error 5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_all(c.name), c.content) << c.name;
+    EXPECT_EQ(read_all((dir.path() + "/DIR/FILE.mak").c_str()), "TOV script");
+}
+
+TEST_F(DosFilesTest, CreateMatchesTheDirectoryAndReplacesAnExistingFile)
+{
+    auto file = dos::create("DIR\\FILE.mak");
+    ASSERT_TRUE(file);
+    ASSERT_EQ(dos::write(file.value, "new", 3).value, 3);
+    dos::close(file.value);
+    EXPECT_EQ(dir.read("Dir/File.MAK"), "new");
+
+    file = dos::create("dir\\Out.TOV");
+    ASSERT_TRUE(file);
+    dos::close(file.value);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Dir/Out.TOV"));
+
+    EXPECT_EQ(dos::create("nodir\\x.tov").error, dos::Error::path_not_found);
+}
+
+TEST_F(DosFilesTest, ReadWriteSeekAndTheEndOfAFile)
+{
+    auto file = dos::create("data.bin");
+    ASSERT_TRUE(file);
+    dos::FileHandle h = file.value;
+    ASSERT_EQ(dos::write(h, "0123456789", 10).value, 10);
+    EXPECT_EQ(dos::seek(h, 0, dos::SeekOrigin::end).value, 10u);
+    EXPECT_EQ(dos::seek(h, -4, dos::SeekOrigin::current).value, 6u);
+    char buffer[8] = {};
+    EXPECT_EQ(dos::read(h, buffer, 8).value, 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(dos::read(h, buffer, 8).value, 0);  // at the end
+
+    auto refused = dos::seek(h, -11, dos::SeekOrigin::end);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(dos::seek(h, 0, dos::SeekOrigin::current).value, 10u) << "position kept";
+
+    // Writing nothing cuts the file at the current position.
+    EXPECT_EQ(dos::seek(h, 3, dos::SeekOrigin::start).value, 3u);
+    EXPECT_TRUE(dos::write(h, "", 0));
+    dos::close(h);
+    EXPECT_EQ(dir.read("data.bin"), "012");
+}
+
+TEST_F(DosFilesTest, HandlesAreCheckedAndLimited)
+{
+    char byte;
+    EXPECT_EQ(dos::read(7, &byte, 1).error, dos::Error::invalid_handle);
+    EXPECT_EQ(dos::write(19, &byte, 1).error, dos::Error::invalid_handle);
+    EXPECT_EQ(dos::close(200).error, dos::Error::invalid_handle);
+    EXPECT_EQ(dos::seek(5, 0, dos::SeekOrigin::start).error, dos::Error::invalid_handle);
+
+    std::vector<dos::FileHandle> open;
+    for (int i = 0; i < 15; ++i) {
+        auto file = dos::open("dir\\file.mak", dos::Access::read);
+        ASSERT_TRUE(file) << i;
+        EXPECT_EQ(file.value, 5 + i);
+        open.push_back(file.value);
+    }
+    EXPECT_EQ(dos::open("dir\\file.mak", dos::Access::read).error, dos::Error::too_many_open_files);
+    ASSERT_TRUE(dos::close(open[3]));
+    EXPECT_EQ(dos::open("dir\\file.mak", dos::Access::read).value, open[3]);
+    EXPECT_EQ(dos::close(open[3]).error, dos::Error::none);
+    EXPECT_EQ(dos::close(open[3]).error, dos::Error::invalid_handle);
+}
+
+TEST(PathResolver, SeparatorsRespectDoubleByteCharacters)
+{
+    EXPECT_EQ(dos::host_separators("a\\b\\c"), "a/b/c");
+    EXPECT_EQ(dos::host_separators("\x95\x5C\\x"), "\x95\x5C/x");
+    EXPECT_EQ(dos::host_separators("x\\\x95"), "x/\x95");  // a lone lead byte at the end
+}
+
+} // namespace
+} // namespace pc98
