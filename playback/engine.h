@@ -1,0 +1,32 @@
+// The interrupt-driven playback engine: four voices streamed from extended memory, mixed and
+// sent to the beeper or the SSG once per timer interrupt, or to the 86 board's FIFO on its
+// refill interrupt. The main program only calls these operations, never the handlers.
+#pragma once
+#include <cstdint>
+
+#include "playback/output_device.h"
+
+namespace playback {
+
+void hook_frame_interrupt();
+void unhook_frame_interrupt();
+void save_engine_vectors();
+void restore_engine_vectors();
+
+void engine_start(uint16_t rate, uint16_t time_base, OutputDevice device, uint16_t rate_step_bias,
+                  uint16_t handle);
+void engine_stop();
+
+void play_sample(uint16_t loop, uint32_t offset, uint32_t length);
+void stop_voices(uint16_t mask);
+
+// The time base: tenths of a second at time base 1000, and the vertical retrace's snapshot.
+void reset_tick_counts();
+uint16_t tick_count();
+uint16_t tick_count_at_frame();
+uint16_t frame_count();
+
+// Forgets everything a previous run in the same process left (the state is static).
+void engine_reset();
+
+} // namespace playback
