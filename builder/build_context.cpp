@@ -1,0 +1,9 @@
+#include "builder/build_context.h"
+
+namespace builder {
+
+BuildContext context;
+
+void reset_context() { context = BuildContext{}; }
+
+} // namespace builder

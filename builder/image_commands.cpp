@@ -1,0 +1,154 @@
+// "norm", "clear" and "diff": load the pictures, capture the rectangle, encode it, write the
+// record. The capture memory is requested only after the loader runs, so that the loader
+// always finds it free.
+#include "builder/build_context.h"
+#include "builder/pack_writer.h"
+#include "builder/picture_loader.h"
+#include "builder/script_commands.h"
+#include "builder/script_cursor.h"
+#include "builder/shut_down.h"
+#include "codec/capture.h"
+#include "codec/encoder.h"
+#include "platform/dos.h"
+#include "platform/real_mode.h"
+#include "platform/sjis.h"
+
+namespace builder {
+namespace {
+
+// Conventional memory of one capture, in 16-byte paragraphs.
+constexpr uint16_t output_paragraphs = 4096;             // 64 KB: the encoded stream
+constexpr uint16_t single_pixel_paragraphs = 4096;       // 64 KB: one piece of the screen
+constexpr uint16_t difference_pixel_paragraphs = 8192;   // 128 KB: a piece of each picture
+constexpr uint16_t mask_paragraphs = 10240;              // 160 KB: one mask byte per pair
+
+uint16_t request_block(uint16_t paragraphs)
+{
+    auto block = pc98::dos::allocate_memory(paragraphs);
+    if (!block)
+        stop_build(pc98::sjis("コンベンショナルメモリが不足しています.\n"));
+    return block.value;
+}
+
+void request_capture_blocks(uint16_t pixel_paragraphs)
+{
+    context.output_block = request_block(output_paragraphs);
+    context.pixel_block = request_block(pixel_paragraphs);
+    context.mask_block = request_block(mask_paragraphs);
+}
+
+void free_capture_blocks()
+{
+    pc98::dos::free_memory(context.mask_block);
+    pc98::dos::free_memory(context.pixel_block);
+    pc98::dos::free_memory(context.output_block);
+}
+
+codec::CaptureArea capture_area()
+{
+    return {context.picture_store, context.pixel_block, context.mask_block};
+}
+
+// Packed-pixel access: one byte per pixel through the graphics windows.
+void select_packed_pixels() { pc98::poke8(0xE000, 0x0100, 0x00); }
+
+[[noreturn]] void refuse_size() { stop_build(pc98::sjis("サイズの指定が異常です.\n")); }
+
+// An omitted rectangle (":" at the cursor) keeps current_rect as the last command left it.
+void read_optional_rectangle()
+{
+    if (peek() != ':' && !parse_rectangle())
+        refuse_size();
+}
+
+// Steps over the ":" and reads the optional number right after it.
+void read_record_param()
+{
+    step_over_byte();
+    if (at_digit())
+        context.record_param = uint16_t(parse_number());
+}
+
+void print_rectangle_message(const char* utf8_format)
+{
+    const codec::ScreenRect& rect = context.current_rect;
+    pc98::dos::print(pc98::sjis(utf8_format), rect.x1, rect.y1, rect.x2, rect.y2);
+}
+
+// The rectangle mask, the encoding, record_param behind the stream, the record, the size.
+void encode_and_write(RecordKind kind, uint16_t names_length)
+{
+    codec::mask_rectangle(capture_area(), context.current_rect);
+    auto length = codec::encode_image({capture_area(), context.output_block});
+    if (!length)
+        stop_build(pc98::sjis("６４ｋｂを越えちゃいました。駄目臭いです。"));
+    context.encoded_length = *length;
+    uint8_t* output = pc98::conventional_memory(context.output_block);
+    output[context.encoded_length] = uint8_t(context.record_param);
+    output[context.encoded_length + 1] = uint8_t(context.record_param >> 8);
+    context.encoded_length = uint16_t(context.encoded_length + 2);
+    write_image_record(kind, names_length);
+    free_capture_blocks();
+    pc98::dos::print(pc98::sjis("サイズ：%ubyte\n\n"), unsigned(context.encoded_length));
+}
+
+} // namespace
+
+void run_norm()
+{
+    context.cursor += 4;
+    read_optional_rectangle();
+    read_record_param();
+    print_rectangle_message("(%d,%d)-(%d,%d)をセーブ中\n");
+    uint16_t names_length = load_pictures(0);
+    request_capture_blocks(single_pixel_paragraphs);
+    select_packed_pixels();
+    codec::clear_masks(capture_area());
+    codec::capture_screen(capture_area(), codec::capture_normal);
+    encode_and_write(RecordKind::normal, names_length);
+}
+
+void run_clear()
+{
+    context.cursor += 5;
+    if (!at_digit())
+        stop_build(pc98::sjis("透明色を指定していません.\n"));
+    context.transparent_colour = parse_number();
+    // 256 to 258 would select another capture mode: only a colour number is a colour.
+    if (context.transparent_colour < 0 || context.transparent_colour > 255)
+        stop_build(pc98::sjis("透明色の指定が異常です.\n"));
+    if (peek() != ':') {
+        step_over_byte();  // any one separator
+        if (!parse_rectangle())
+            refuse_size();
+    }
+    read_record_param();
+    const codec::ScreenRect& rect = context.current_rect;
+    pc98::dos::print(pc98::sjis("(%d,%d)-(%d,%d)を透明色%dでセーブ中\n"), rect.x1, rect.y1,
+                     rect.x2, rect.y2, context.transparent_colour);
+    uint16_t names_length = load_pictures(0);
+    request_capture_blocks(single_pixel_paragraphs);
+    select_packed_pixels();
+    codec::capture_screen(capture_area(), uint16_t(context.transparent_colour));
+    encode_and_write(RecordKind::transparent, names_length);
+}
+
+void run_diff()
+{
+    context.cursor += 4;
+    read_optional_rectangle();
+    read_record_param();
+    print_rectangle_message("(%d,%d)-(%d,%d)を差分セーブ中\n");
+    uint16_t first_length = load_pictures(0);
+    request_capture_blocks(difference_pixel_paragraphs);
+    select_packed_pixels();
+    codec::clear_masks(capture_area());
+    codec::capture_screen(capture_area(), codec::capture_diff_first);
+    free_capture_blocks();  // the loader draws the second picture with this memory free
+    uint16_t names_length = load_pictures(first_length);
+    request_capture_blocks(difference_pixel_paragraphs);
+    codec::capture_screen(capture_area(), codec::capture_diff_second);
+    encode_and_write(RecordKind::difference, names_length);
+}
+
+} // namespace builder

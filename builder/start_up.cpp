@@ -1,0 +1,125 @@
+#include "builder/start_up.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "builder/build_context.h"
+#include "builder/script_interpreter.h"
+#include "builder/shut_down.h"
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/sjis.h"
+#include "xms/xms.h"
+
+namespace builder {
+namespace {
+
+constexpr uint16_t picture_store_kb = 640;
+
+void print_banner()
+{
+    pc98::dos::print("%s", pc98::sjis("tov ver 1.11  グラフィックパック作成ツール\n\n"));
+}
+
+uint8_t sense_crt_mode()
+{
+    pc98::Registers registers;
+    registers.ax = 0x0B00;
+    registers.bx = 0xC0A3;
+    pc98::software_interrupt(0x18, registers);
+    return registers.al();
+}
+
+void hold_picture_store()
+{
+    if (xms::xms_present() != xms::driver_installed) {
+        pc98::dos::print("%s", pc98::sjis("ＸＭＳが使用できません"));
+        shut_down(1);
+    }
+    xms::xms_get_entry();
+    uint16_t handle = xms::xms_alloc(picture_store_kb);
+    if (handle == 0) {
+        pc98::dos::print("%s", pc98::sjis("ＥＭＢが確保できません"));
+        shut_down(1);
+    }
+    context.picture_store = handle;
+    context.picture_store_held = 1;
+}
+
+[[noreturn]] void refuse_script(const char* utf8_message, const std::string& path)
+{
+    pc98::dos::print(pc98::sjis(utf8_message), path.c_str());
+    shut_down(1);
+}
+
+// Reads the whole file (at most script_capacity bytes) behind the sentinel-terminated buffer.
+bool read_script(pc98::dos::FileHandle file)
+{
+    context.script_buffer[0] = 0;
+    uint32_t total = 0;
+    while (total < script_capacity) {
+        auto got = pc98::dos::read(file, context.script_buffer.data() + total,
+                                   uint16_t(script_capacity - total));
+        if (!got)
+            return false;
+        if (got.value == 0)
+            break;
+        total += got.value;
+    }
+    context.script_length = total;
+    context.script_buffer[total] = 0;
+    return true;
+}
+
+} // namespace
+
+std::string completed_script_name(const std::string& argument)
+{
+    if (argument.find('.') == std::string::npos)
+        return argument + ".mak";
+    return argument;
+}
+
+void open_script(const std::string& path)
+{
+    auto opened = pc98::dos::open(path.c_str(), pc98::dos::Access::read);
+    if (!opened)
+        refuse_script("%s が見つかりません\n", path);
+    pc98::dos::FileHandle file = opened.value;
+
+    auto length = pc98::dos::seek(file, 0, pc98::dos::SeekOrigin::end);
+    pc98::dos::seek(file, 0, pc98::dos::SeekOrigin::start);
+    if (!length) {
+        pc98::dos::close(file);
+        refuse_script("%s が読み込めません\n", path);
+    }
+    if (length.value > script_capacity) {
+        pc98::dos::close(file);
+        refuse_script("%s が長すぎます\n", path);
+    }
+    bool read_ok = read_script(file);
+    pc98::dos::close(file);
+    if (!read_ok)
+        refuse_script("%s が読み込めません\n", path);
+
+    if (context.script_length < 3 || std::memcmp(context.script_buffer.data(), "TOV", 3) != 0)
+        refuse_script("%s が異常です\n", path);
+}
+
+void start_up(int argc, const char* const argv[])
+{
+    reset_context();
+    print_banner();
+    context.saved_crt_mode = sense_crt_mode();
+    hold_picture_store();
+    if (argc < 2) {
+        pc98::dos::print("Usage : tov file[.mak]\n");
+        shut_down(0);
+    }
+    // The name is kept in a string: host paths are longer than the 31 characters of DOS.
+    open_script(completed_script_name(argv[1]));
+    context.cursor = 0;
+    run_script();
+}
+
+} // namespace builder

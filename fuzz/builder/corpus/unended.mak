@@ -1,0 +1,5 @@
+TOV
+o.pak
+T
+.
+norm:
