@@ -1,0 +1,15 @@
+// Speech and music for measuring the ADPCM encoder, made at run time by the project itself:
+// speech rendered by espeak-ng, music from a small synthesizer of chords and percussion noise.
+#pragma once
+#include <string>
+#include <vector>
+
+struct TestSound {
+    std::string name;
+    int rate = 0;
+    std::vector<double> samples;  // full scale -1..1
+};
+
+// Empty (with a note on stderr) when espeak-ng cannot be run.
+std::vector<TestSound> speech_material();
+std::vector<TestSound> music_material();

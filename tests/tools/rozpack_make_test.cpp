@@ -1,0 +1,233 @@
+// Making packs: the bytes of a tiny pack worked out by hand, the conversions to 8-bit PCM,
+// mixing down, resampling, and the refused inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "rozpack_test_files.h"
+#include "tools/rozpack/pack_format.h"
+
+using namespace rozpack_test;
+
+namespace {
+
+// Byte helpers for packs written out by hand.
+void append(std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> more) { bytes.insert(bytes.end(), more); }
+void append_text(std::vector<uint8_t>& bytes, const std::string& text, size_t field)
+{
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.insert(bytes.end(), field - text.size(), 0);
+}
+
+// The samples of the pack's single 8-bit record, read by the pack reader.
+std::vector<int8_t> single_record_samples(const std::string& pack_path, uint16_t* rate = nullptr)
+{
+    const auto pack = rozpack::parse_pack(read_bytes(pack_path));
+    EXPECT_TRUE(pack) << pack.error();
+    if (!pack || pack->records.size() != 1)
+        return {};
+    if (rate)
+        *rate = pack->records[0].rate;
+    return std::vector<int8_t>(pack->records[0].data.begin(), pack->records[0].data.end());
+}
+
+} // namespace
+
+TEST(RozpackMake, TinyPackBytesAreExact)
+{
+    ScratchFolder folder;
+    // Three 8-bit values; the 8-bit WAV stores them as 0x80 + value.
+    write_wav(folder.path("a.wav"), 8000, 1, 8, {-128 * 256, 0, 127 * 256});
+    const RunResult run = run_rozpack({folder.path("t.roz"), "--author", "TEAM", folder.path("a.wav")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    std::vector<uint8_t> expected = {'R', 'O', 'Z', 0, 0, 0, 0, 0};
+    append_text(expected, "TEAM", 32);
+    append(expected, {0x00});                    // format 0, 8-bit PCM
+    append_text(expected, "a.wav", 16);          // source name
+    append(expected, {0x40, 0x1F});              // 8000 Hz
+    append(expected, {0x03, 0x00, 0x00, 0x00});  // 3 data bytes
+    append(expected, {0x80, 0x00, 0x7F});
+    ASSERT_EQ(expected.size(), 40u + 23u + 3u);
+    EXPECT_EQ(read_bytes(folder.path("t.roz")), expected);
+    // Nothing else is left behind (no temporary file).
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"a.wav", "t.roz"}));
+}
+
+TEST(RozpackMake, AuthorIsStoredInShiftJis)
+{
+    ScratchFolder folder;
+    write_wav(folder.path("a.wav"), 8000, 1, 8, {0});
+    ASSERT_EQ(run_rozpack({folder.path("t.roz"), "--author", "テスト", folder.path("a.wav")}).exit_code, 0);
+    const std::vector<uint8_t> bytes = read_bytes(folder.path("t.roz"));
+    // katakana te, su, to in Shift-JIS, then zero padding
+    const std::vector<uint8_t> author(bytes.begin() + 8, bytes.begin() + 15);
+    EXPECT_EQ(author, (std::vector<uint8_t>{0x83, 0x65, 0x83, 0x58, 0x83, 0x67, 0x00}));
+}
+
+TEST(RozpackMake, SixteenBitValuesRoundToNearestAndClip)
+{
+    // 16-bit value v becomes v / 256 rounded to nearest (halves away from zero), clipped.
+    const std::vector<std::pair<short, int8_t>> cases = {
+        {0, 0},      {127, 0},      {128, 1},        {-128, -1},   {-127, 0},   {383, 1},
+        {384, 2},    {-384, -2},    {256, 1},        {-256, -1},   {32512, 127}, {32639, 127},
+        {32640, 127}, {32767, 127}, {-32512, -127},  {-32640, -128}, {-32768, -128}};
+    std::vector<short> input;
+    for (const auto& [wide, narrow] : cases)
+        input.push_back(wide);
+    ScratchFolder folder;
+    write_wav(folder.path("w.wav"), 11025, 1, 16, input);
+    ASSERT_EQ(run_rozpack({folder.path("t.roz"), folder.path("w.wav")}).exit_code, 0);
+    const std::vector<int8_t> samples = single_record_samples(folder.path("t.roz"));
+    ASSERT_EQ(samples.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(samples[i], cases[i].second) << "16-bit value " << cases[i].first;
+}
+
+TEST(RozpackMake, StereoIsMixedToTheMeanOfItsChannels)
+{
+    const std::vector<short> stereo = {10 * 256, 20 * 256,    // 15
+                                       1000, -1000,           // 0
+                                       3 * 256, 4 * 256,      // 3.5 -> 4
+                                       -3 * 256, -4 * 256,    // -3.5 -> -4
+                                       32767, 32767,          // clipped to 127
+                                       -32768, -32768,        // -128
+                                       -32768, 32767};        // -0.5 / 256 -> 0
+    ScratchFolder folder;
+    write_wav(folder.path("s.wav"), 22050, 2, 16, stereo);
+    ASSERT_EQ(run_rozpack({folder.path("t.roz"), folder.path("s.wav")}).exit_code, 0);
+    uint16_t rate = 0;
+    EXPECT_EQ(single_record_samples(folder.path("t.roz"), &rate), (std::vector<int8_t>{15, 0, 4, -4, 127, -128, 0}));
+    EXPECT_EQ(rate, 22050);
+}
+
+TEST(RozpackMake, RateOptionResamplesToTheRoundedLength)
+{
+    struct Case {
+        int from, to;
+        size_t input_length, expected_length;
+    };
+    for (const Case& c : {Case{8000, 11025, 1000, 1378}, Case{22050, 8000, 2205, 800}, Case{44100, 8000, 4411, 800},
+                          Case{8000, 16000, 1001, 2002}}) {
+        // A 200 Hz tone at half scale; it must come out at about the same level.
+        std::vector<short> tone(c.input_length);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = short(16384 * std::sin(2 * M_PI * 200.0 * double(i) / c.from));
+        ScratchFolder folder;
+        write_wav(folder.path("tone.wav"), c.from, 1, 16, tone);
+        const RunResult run = run_rozpack({folder.path("t.roz"), "--rate", std::to_string(c.to), folder.path("tone.wav")});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        uint16_t rate = 0;
+        const std::vector<int8_t> samples = single_record_samples(folder.path("t.roz"), &rate);
+        EXPECT_EQ(rate, c.to);
+        EXPECT_EQ(samples.size(), c.expected_length) << c.from << " -> " << c.to;
+        double energy = 0;
+        for (size_t i = samples.size() / 4; i < samples.size() * 3 / 4; ++i)
+            energy += double(samples[i]) * samples[i];
+        const double rms = std::sqrt(energy / double(samples.size() / 2));
+        EXPECT_NEAR(rms, 64 / std::sqrt(2.0), 2.0) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(RozpackMake, ModeOptionsApplyToTheFilesAfterThem)
+{
+    ScratchFolder folder;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        write_wav(folder.path(name), 8000, 1, 16, std::vector<short>(100, 1000));
+    const RunResult run = run_rozpack({folder.path("t.roz"), folder.path("a.wav"), "--adpcm", folder.path("b.wav"),
+                                       "--pcm8", "--rate", "4000", folder.path("c.wav")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto pack = rozpack::parse_pack(read_bytes(folder.path("t.roz")));
+    ASSERT_TRUE(pack) << pack.error();
+    ASSERT_EQ(pack->records.size(), 3u);
+    EXPECT_EQ(pack->records[0].format, rozpack::SampleFormat::Pcm8);
+    EXPECT_EQ(pack->records[0].data.size(), 100u);
+    EXPECT_EQ(pack->records[1].format, rozpack::SampleFormat::Adpcm);
+    EXPECT_EQ(pack->records[1].data.size(), 50u);
+    EXPECT_EQ(pack->records[1].rate, 8000);
+    EXPECT_EQ(pack->records[2].format, rozpack::SampleFormat::Pcm8);
+    EXPECT_EQ(pack->records[2].rate, 4000);
+    EXPECT_EQ(pack->records[2].data.size(), 50u);
+}
+
+TEST(RozpackMake, LimitsOfNamesRatesAndAuthorAreAccepted)
+{
+    ScratchFolder folder;
+    write_wav(folder.path("abcdefghijk.wav"), 65535, 1, 8, {0, 0});  // a 15-byte name, the top rate
+    const RunResult run = run_rozpack({folder.path("t.roz"), "--author", std::string(31, 'x') ,
+                                       folder.path("abcdefghijk.wav")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto pack = rozpack::parse_pack(read_bytes(folder.path("t.roz")));
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(pack->author, std::string(31, 'x'));
+    EXPECT_EQ(pack->records[0].source_name, "abcdefghijk.wav");
+    EXPECT_EQ(pack->records[0].rate, 65535);
+    // 15 kanji and one letter: 31 bytes in Shift-JIS though 46 in UTF-8.
+    std::string kanji;
+    for (int i = 0; i < 15; ++i)
+        kanji += "音";
+    EXPECT_EQ(run_rozpack({folder.path("k.roz"), "--author", kanji + "a", folder.path("abcdefghijk.wav")}).exit_code, 0);
+}
+
+TEST(RozpackMake, RefusedInputsLeaveNoPack)
+{
+    ScratchFolder folder;
+    write_wav(folder.path("ok.wav"), 8000, 1, 8, {0, 1, 2});
+    write_wav(folder.path("abcdefghijkl.wav"), 8000, 1, 8, {0});  // 16 bytes
+    write_wav(folder.path("fast.wav"), 96000, 1, 16, {0, 1, 2});
+    write_bytes(folder.path("text.wav"), {'h', 'e', 'l', 'l', 'o'});
+    std::string kanji16;
+    for (int i = 0; i < 16; ++i)
+        kanji16 += "音";
+    const std::string ok = folder.path("ok.wav");
+    struct Case {
+        std::vector<std::string> args;  // after the output name
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{folder.path("abcdefghijkl.wav")}, "at most 15 bytes"},
+        {{"--rate", "0", ok}, "does not fit a pack"},
+        {{"--rate", "65536", ok}, "does not fit a pack"},
+        {{"--rate", "99999999999", ok}, "does not fit a pack"},
+        {{"--rate", "8k", ok}, "whole number"},
+        {{"--rate"}, "needs a number"},
+        {{folder.path("fast.wav")}, "96000 Hz does not fit"},
+        {{"--author", std::string(32, 'x'), ok}, "at most 31"},
+        {{"--author", kanji16, ok}, "at most 31"},
+        {{"--author", "smile \xF0\x9F\x98\x80", ok}, "cannot be written in Shift-JIS"},
+        {{"--author", "bad \xC3", ok}, "cannot be written in Shift-JIS"},
+        {{ok, folder.path("missing.wav")}, "missing.wav: cannot read it as a sound file"},
+        {{folder.path("text.wav")}, "text.wav: cannot read it as a sound file"},
+        {{"--loud", ok}, "unknown option --loud"},
+        {{}, "no sound files"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {folder.path("t.roz")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = run_rozpack(args);
+        EXPECT_EQ(run.exit_code, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path("t.roz")));
+    // The cases above wrote nothing, not even a temporary file.
+    EXPECT_EQ(folder.list().size(), 4u);
+}
+
+TEST(RozpackMake, AFailedRunKeepsTheOldPack)
+{
+    ScratchFolder folder;
+    write_bytes(folder.path("t.roz"), {'o', 'l', 'd'});
+    EXPECT_EQ(run_rozpack({folder.path("t.roz"), folder.path("missing.wav")}).exit_code, 1);
+    EXPECT_EQ(read_bytes(folder.path("t.roz")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"t.roz"});
+}
+
+TEST(RozpackMake, UsageIsShownWithoutArguments)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+        const RunResult run = run_rozpack(args);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out.rfind("usage: rozpack OUT.roz", 0), 0u) << run.out;
+    }
+}

@@ -1,0 +1,250 @@
+#include "tools/rozpack/adpcm_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+
+#include "playback/adpcm.h"
+
+namespace rozpack {
+namespace {
+
+// A decoder state as one number: (predictor + 128) x 64 + step_index.
+using StateKey = uint16_t;
+constexpr int state_keys = 256 * 64;
+
+constexpr StateKey key_of(const playback::AdpcmState& state)
+{
+    return StateKey((state.predictor + 128) * 64 + state.step_index);
+}
+constexpr int predictor_of(StateKey key) { return (key >> 6) - 128; }
+
+// The decoder's transitions, tabulated once by running the decoder itself from every state.
+struct TransitionTable {
+    std::array<std::array<StateKey, 16>, state_keys> next{};
+
+    TransitionTable()
+    {
+        for (int predictor = -128; predictor <= 127; ++predictor)
+            for (uint16_t step_index = 0; step_index <= 48; ++step_index)
+                for (uint8_t code = 0; code < 16; ++code) {
+                    playback::AdpcmState state{int16_t(predictor), step_index};
+                    playback::adpcm_decode_code(state, code);
+                    next[key_of({int16_t(predictor), step_index})][code] = key_of(state);
+                }
+    }
+};
+
+const TransitionTable& transitions()
+{
+    static const TransitionTable table;
+    return table;
+}
+
+// The decoder outputs the complement of its predictor, so sample s is met by predictor ~s.
+int predictor_target(int8_t sample) { return ~int(sample); }
+
+uint32_t squared_error(StateKey key, int wanted)
+{
+    const int error = predictor_of(key) - wanted;
+    return uint32_t(error * error);
+}
+
+// An odd-length target gets one more point repeating the last, so the codes fill whole bytes.
+std::vector<int8_t> even_length(std::span<const int8_t> target)
+{
+    std::vector<int8_t> even(target.begin(), target.end());
+    if (even.size() % 2)
+        even.push_back(even.back());
+    return even;
+}
+
+std::vector<uint8_t> pack_codes(const std::vector<uint8_t>& codes)
+{
+    std::vector<uint8_t> packed(codes.size() / 2);
+    for (size_t i = 0; i < packed.size(); ++i)
+        packed[i] = uint8_t(codes[2 * i] | codes[2 * i + 1] << 4);
+    return packed;
+}
+
+// The beam keeps the 16 cheapest states at each sample (on speech and music a wider beam gains
+// less than 0.05 dB), and with them every state that has matched the target exactly so far.
+// Those all share one predictor, so there are at most 49 (one per step index): a target the
+// decoder can produce is always found again.
+constexpr size_t beam_width = 16;
+constexpr size_t most_survivors = 64;  // beam_width, or the 49 exact states
+// Long sounds are searched in blocks; each block looks a little past its end before it commits.
+constexpr size_t block_length = 8192;
+constexpr size_t lookahead = 256;
+
+struct Candidate {
+    uint32_t cost;  // squared error of the path so far
+    StateKey state;
+    uint8_t parent;  // survivor index at the previous sample
+    uint8_t code;
+};
+
+// A code that steps away from the target is worth trying only at its smallest size (it shrinks
+// the step as little as any code can); where the predictor already sits on the target (as when it
+// saturates) every code is tried.
+bool worth_trying(uint8_t code, int predictor, int wanted)
+{
+    if (predictor == wanted || (code & 7) == 0)
+        return true;
+    const bool steps_down = code & 8;
+    return steps_down == (wanted < predictor);
+}
+
+class BeamSearch {
+public:
+    // The best codes for `target` from `start`.
+    std::vector<uint8_t> run(StateKey start, std::span<const int8_t> target)
+    {
+        const auto& next = transitions().next;
+        survivors_[0] = Candidate{0, start, 0, 0};
+        survivor_count_ = 1;
+        history_.resize(target.size() * most_survivors);
+        for (size_t i = 0; i < target.size(); ++i) {
+            const int wanted = predictor_target(target[i]);
+            next_stamp();
+            candidate_count_ = 0;
+            for (size_t from = 0; from < survivor_count_; ++from) {
+                const Candidate& node = survivors_[from];
+                const int predictor = predictor_of(node.state);
+                for (uint8_t code = 0; code < 16; ++code) {
+                    if (!worth_trying(code, predictor, wanted))
+                        continue;
+                    const StateKey state = next[node.state][code];
+                    offer({node.cost + squared_error(state, wanted), state, uint8_t(from), code});
+                }
+            }
+            keep_best();
+            for (size_t k = 0; k < survivor_count_; ++k)
+                history_[i * most_survivors + k] = {survivors_[k].parent, survivors_[k].code};
+        }
+        return trace_back(target.size());
+    }
+
+private:
+    // Paths that meet in one decoder state are merged, the cheaper one kept.
+    void offer(const Candidate& candidate)
+    {
+        uint32_t& seen = seen_[candidate.state];
+        if (seen >> 10 != stamp_) {
+            seen = stamp_ << 10 | uint32_t(candidate_count_);
+            candidates_[candidate_count_++] = candidate;
+        } else if (Candidate& held = candidates_[seen & 1023]; candidate.cost < held.cost) {
+            held = candidate;
+        }
+    }
+
+    // Stamps take the 22 bits above a 10-bit slot; when they run out the table starts afresh.
+    void next_stamp()
+    {
+        if (++stamp_ == 1u << 22) {
+            seen_.fill(0);
+            stamp_ = 1;
+        }
+    }
+
+    void keep_best()
+    {
+        const auto cheaper = [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; };
+        Candidate* const begin = candidates_.data();
+        Candidate* end = begin + candidate_count_;
+        if (candidate_count_ > beam_width) {
+            std::nth_element(begin, begin + beam_width, end, cheaper);
+            // Exact states beyond the beam's width are kept too.
+            end = begin[beam_width - 1].cost == 0
+                      ? std::partition(begin + beam_width, end, [](const Candidate& c) { return c.cost == 0; })
+                      : begin + beam_width;
+        }
+        survivor_count_ = size_t(end - begin);
+        std::copy(begin, end, survivors_.begin());
+    }
+
+    // The codes of the cheapest survivor's path, followed back through its parents.
+    std::vector<uint8_t> trace_back(size_t length) const
+    {
+        std::vector<uint8_t> codes(length);
+        if (length == 0)
+            return codes;
+        const auto cheaper = [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; };
+        size_t index = size_t(std::min_element(survivors_.begin(), survivors_.begin() + survivor_count_, cheaper) -
+                              survivors_.begin());
+        for (size_t i = length; i-- > 0;) {
+            const Step& step = history_[i * most_survivors + index];
+            codes[i] = step.code;
+            index = step.parent;
+        }
+        return codes;
+    }
+
+    struct Step {
+        uint8_t parent;
+        uint8_t code;
+    };
+    std::array<Candidate, most_survivors * 16> candidates_;
+    std::array<Candidate, most_survivors> survivors_;
+    size_t candidate_count_ = 0, survivor_count_ = 0;
+    std::vector<Step> history_;  // most_survivors entries per sample
+    // Per decoder state: the sample stamp when it was last offered (high bits) and its slot.
+    std::array<uint32_t, state_keys> seen_{};
+    uint32_t stamp_ = 0;
+};
+
+} // namespace
+
+std::vector<uint8_t> encode_adpcm(std::span<const int8_t> target)
+{
+    const std::vector<int8_t> even = even_length(target);
+    std::vector<uint8_t> codes;
+    codes.reserve(even.size());
+    auto search = std::make_unique<BeamSearch>();  // its tables are too large for the stack
+    playback::AdpcmState state;  // the decoder's state at the start of the block
+    for (size_t start = 0; start < even.size(); start += block_length) {
+        const size_t searched = std::min(even.size() - start, block_length + lookahead);
+        const std::vector<uint8_t> block =
+            search->run(key_of(state), std::span(even).subspan(start, searched));
+        const size_t committed = std::min(searched, block_length);
+        for (size_t i = 0; i < committed; ++i) {
+            playback::adpcm_decode_code(state, block[i]);
+            codes.push_back(block[i]);
+        }
+    }
+    return pack_codes(codes);
+}
+
+std::vector<uint8_t> encode_adpcm_greedy(std::span<const int8_t> target)
+{
+    const std::vector<int8_t> even = even_length(target);
+    std::vector<uint8_t> codes(even.size());
+    playback::AdpcmState state;
+    for (size_t i = 0; i < even.size(); ++i) {
+        const int wanted = predictor_target(even[i]);
+        uint32_t best_error = std::numeric_limits<uint32_t>::max();
+        for (uint8_t code = 0; code < 16; ++code) {
+            playback::AdpcmState trial = state;
+            playback::adpcm_decode_code(trial, code);
+            const uint32_t error = squared_error(key_of(trial), wanted);
+            if (error < best_error) {
+                best_error = error;
+                codes[i] = code;
+            }
+        }
+        playback::adpcm_decode_code(state, codes[i]);
+    }
+    return pack_codes(codes);
+}
+
+std::vector<int8_t> decode_adpcm(std::span<const uint8_t> packed)
+{
+    std::vector<uint8_t> decoded(packed.size() * 2);
+    playback::AdpcmState state;
+    if (!packed.empty())
+        playback::adpcm_decode_bytes(state, packed.data(), packed.size(), decoded.data());
+    return std::vector<int8_t>(decoded.begin(), decoded.end());
+}
+
+} // namespace rozpack

@@ -1,0 +1,88 @@
+#include "tools/rozpack/command_line.h"
+
+#include <charconv>
+
+namespace rozpack {
+
+const char* const usage_text =
+    "usage: rozpack OUT.roz [--author TEXT] [--adpcm | --pcm8] [--rate HZ] FILE...\n"
+    "       rozpack --extract PACK DIR\n"
+    "Makes a sound pack from sound files (any format libsndfile reads, mixed down to mono).\n"
+    "  --author TEXT  the pack's author text (at most 31 bytes in Shift-JIS)\n"
+    "  --adpcm        the files that follow are stored as 4-bit ADPCM\n"
+    "  --pcm8         the files that follow are stored as 8-bit PCM (the default)\n"
+    "  --rate HZ      the files that follow are resampled to HZ (1 to 65535);\n"
+    "                 otherwise each keeps its own rate\n"
+    "  --extract      writes every sample of PACK into DIR as NNN_name.wav\n";
+
+namespace {
+
+Result<int> parse_rate(const std::string& text)
+{
+    int rate = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+    if (error == std::errc::invalid_argument || end != text.data() + text.size())
+        return Failure{"--rate needs a whole number of Hz, not \"" + text + "\""};
+    if (error == std::errc::result_out_of_range || rate < 1 || rate > 65535)
+        return Failure{"the rate " + text + " Hz does not fit a pack (1 to 65535 Hz)"};
+    return rate;
+}
+
+Result<Command> parse_extract(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        return Failure{"--extract needs a pack and a directory: rozpack --extract PACK DIR"};
+    return Command{ExtractOptions{args[1], args[2]}};
+}
+
+Result<Command> parse_make(const std::vector<std::string>& args)
+{
+    MakeOptions options;
+    options.output = args[0];
+    if (options.output.starts_with("-"))
+        return Failure{"the first argument names the pack to write, not the option " + options.output};
+    bool adpcm = false;
+    int rate = 0;
+    bool author_given = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (arg == "--adpcm" || arg == "--pcm8") {
+            adpcm = arg == "--adpcm";
+        } else if (arg == "--rate") {
+            if (!has_value)
+                return Failure{"--rate needs a number of Hz"};
+            const Result<int> parsed = parse_rate(args[++i]);
+            if (!parsed)
+                return Failure{parsed.error()};
+            rate = *parsed;
+        } else if (arg == "--author") {
+            if (!has_value)
+                return Failure{"--author needs a text"};
+            if (author_given)
+                return Failure{"--author is given twice"};
+            author_given = true;
+            options.author = args[++i];
+        } else if (arg.starts_with("--")) {
+            return Failure{"unknown option " + arg};
+        } else {
+            options.inputs.push_back({arg, adpcm, rate});
+        }
+    }
+    if (options.inputs.empty())
+        return Failure{"no sound files given for " + options.output};
+    return Command{std::move(options)};
+}
+
+} // namespace
+
+Result<Command> parse_command_line(const std::vector<std::string>& args)
+{
+    if (args.empty() || args[0] == "--help" || args[0] == "-h")
+        return Command{ShowUsage{}};
+    if (args[0] == "--extract")
+        return parse_extract(args);
+    return parse_make(args);
+}
+
+} // namespace rozpack

@@ -1,0 +1,17 @@
+// Extracting a sound pack: every sample written as an 8-bit mono WAV file holding exactly the
+// points the player would play (ADPCM decoded by the packs' decoder).
+#pragma once
+#include <ostream>
+
+#include "tools/rozpack/command_line.h"
+#include "tools/rozpack/pack_format.h"
+
+namespace rozpack {
+
+// The signed 8-bit points of a record: the data itself, or the ADPCM decoded.
+std::vector<int8_t> sample_points(const SoundRecord& record);
+
+// Checks the whole pack before it writes any file; one line per file on `out`.
+Status extract_pack(const ExtractOptions& options, std::ostream& out);
+
+} // namespace rozpack

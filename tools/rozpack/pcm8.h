@@ -1,0 +1,13 @@
+// Conversion to the packs' signed 8-bit PCM.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace rozpack {
+
+// Each sample x (full scale -1..1) becomes x * 128 rounded to nearest, halves away from zero,
+// clipped to -128..127. No dither: the result is the plain nearest value, the same on every run.
+std::vector<int8_t> to_pcm8(std::span<const double> samples);
+
+} // namespace rozpack
