@@ -1,0 +1,26 @@
+// Drives each sound device the way the playback engine does, one sample per period, and
+// renders it through the mixer to 44100 Hz.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace pc98::bench {
+
+// The engine's period on the beeper and the SSG: 148 counts of the 2.4576 MHz timer.
+constexpr uint32_t timer_clock_hz = 2457600;
+constexpr uint32_t timer_count = 148;
+
+// The engine's SSG level words by sample byte: register 8 in bits 0-7, 9 in 8-11, 10 in 12-15.
+extern const std::array<uint16_t, 256> ssg_level_table;
+
+// The engine's pulse width for a sample.
+uint8_t pulse_width(int8_t sample);
+
+// Rendered output, interleaved left and right, 44100 Hz.
+std::vector<int16_t> render_beeper(const std::vector<int8_t>& samples);
+std::vector<int16_t> render_ssg(const std::vector<int8_t>& samples);
+// 8-bit stereo frames at rate code 3 (16537.5 Hz), refilled 512 frames at a time on request.
+std::vector<int16_t> render_board(const std::vector<int8_t>& samples);
+
+} // namespace pc98::bench
