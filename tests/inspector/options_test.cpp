@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "inspector/options.h"
+
+namespace inspector {
+namespace {
+
+struct OptionCase {
+    std::vector<std::string> arguments;
+    OutputDevice device;
+    uint16_t rate;
+    bool follow;
+    std::optional<size_t> pack;
+};
+
+class OptionScan : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionScan, GivesDeviceRateAndPackArgument)
+{
+    const OptionCase& c = GetParam();
+    const Options options = scan_options(c.arguments);
+    EXPECT_EQ(options.output_device, c.device);
+    EXPECT_EQ(options.playback_rate, c.rate);
+    EXPECT_EQ(options.follow_sample_rate, c.follow);
+    EXPECT_EQ(options.pack_argument, c.pack);
+}
+
+constexpr auto list = OutputDevice::ListOnly;
+constexpr auto beeper = OutputDevice::Beeper;
+constexpr auto ssg = OutputDevice::Ssg;
+constexpr auto board = OutputDevice::Board86;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, OptionScan,
+    testing::Values(
+        OptionCase{{}, list, 16540, true, std::nullopt},
+        OptionCase{{"-b"}, beeper, 16540, true, std::nullopt},     // no pack name
+        OptionCase{{"pack"}, list, 16540, true, 0},
+        OptionCase{{"-x", "pack"}, list, 16540, true, 1},          // unknown letter
+        OptionCase{{"-", "/", "pack"}, list, 16540, true, 2},      // no letter at all
+        OptionCase{{"-bs", "pack"}, beeper, 16540, true, 1},       // second character only
+        OptionCase{{"-s", "-b", "pack"}, beeper, 16540, true, 2},  // the last device wins
+        OptionCase{{"-b", "-s", "pack"}, ssg, 16540, true, 2},
+        OptionCase{{"/H", "pack"}, board, 16540, true, 1},
+        OptionCase{{"-h", "pack"}, board, 16540, true, 1},
+        OptionCase{{"-S", "pack"}, ssg, 16540, true, 1},
+        OptionCase{{"pack", "-b"}, list, 16540, true, 0},          // options end at the pack
+        OptionCase{{"-b", "one", "two"}, beeper, 16540, true, 1},
+        OptionCase{{"-r", "pack"}, list, 16540, true, 1},          // -R without digits
+        OptionCase{{"-Rx", "pack"}, list, 16540, true, 1},
+        OptionCase{{"-R0", "pack"}, list, 2000, false, 1},
+        OptionCase{{"-R1999", "pack"}, list, 2000, false, 1},
+        OptionCase{{"-R2000", "pack"}, list, 2000, false, 1},
+        OptionCase{{"-r11025", "pack"}, list, 11025, false, 1},
+        OptionCase{{"/R44100", "pack"}, list, 44100, false, 1},
+        OptionCase{{"-R44101", "pack"}, list, 44100, false, 1},
+        OptionCase{{"-R99999", "pack"}, list, 44100, false, 1},
+        OptionCase{{"-R99999999999999999999", "pack"}, list, 44100, false, 1},
+        OptionCase{{"-R000000022050", "pack"}, list, 22050, false, 1},
+        OptionCase{{"-R22050abc", "pack"}, list, 22050, false, 1},
+        OptionCase{{"-R22k", "pack"}, list, 2000, false, 1},
+        OptionCase{{"-R8000", "-R", "pack"}, list, 8000, false, 2},  // a later bare -R keeps it
+        OptionCase{{"-R8000", "-B", "pack"}, beeper, 8000, false, 2},
+        OptionCase{{"", "-b"}, list, 16540, true, 0}));            // an empty argument is a name
+
+} // namespace
+} // namespace inspector
