@@ -5,9 +5,16 @@
 namespace inspector {
 namespace {
 
+// An absolute host path ("/home/me/voice.roz") also begins with "/", but no option holds a
+// second "/": such an argument names the pack.
+bool is_host_path(const std::string& argument)
+{
+    return argument[0] == '/' && argument.find('/', 1) != std::string::npos;
+}
+
 bool is_option(const std::string& argument)
 {
-    return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
+    return !argument.empty() && (argument[0] == '-' || argument[0] == '/') && !is_host_path(argument);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

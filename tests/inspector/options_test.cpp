@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-h", "pack"}, board, 16540, true, 1},
         OptionCase{{"-S", "pack"}, ssg, 16540, true, 1},
         OptionCase{{"pack", "-b"}, list, 16540, true, 0},          // options end at the pack
+        OptionCase{{"-b", "/home/me/voice.roz"}, beeper, 16540, true, 1},  // a host path, not an option
+        OptionCase{{"/b/", "pack"}, list, 16540, true, 0},       // a second "/" makes it a path
         OptionCase{{"-b", "one", "two"}, beeper, 16540, true, 1},
         OptionCase{{"-r", "pack"}, list, 16540, true, 1},          // -R without digits
         OptionCase{{"-Rx", "pack"}, list, 16540, true, 1},
