@@ -9,6 +9,13 @@ constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 constexpr uint32_t screen_bytes = screen_width * screen_height;
 
+// The encoder's bands: whole lines, 100 to a band, the last one 80.
+constexpr int band_count = 5;
+constexpr uint32_t band_pixels = 64000;
+constexpr uint32_t band_start(int band) { return uint32_t(band) * band_pixels; }
+constexpr uint32_t band_length(int band) { return band == band_count - 1 ? screen_bytes - band_start(band) : band_pixels; }
+constexpr uint32_t mask_bytes = screen_bytes / 2;  // the masks of the picture's lines
+
 // Inclusive rectangle, 0 <= x1 <= x2 <= 639, 0 <= y1 <= y2 <= 479.
 struct ScreenRect {
     int16_t x1 = 0, y1 = 0, x2 = 319, y2 = 199;
