@@ -1,0 +1,27 @@
+// tovdump's pack reader on arbitrary bytes; what it accepts is also rendered as pictures.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "tools/tovdump/pack_pictures.h"
+#include "tools/tovdump/pack_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    tovdump::PackReadResult read = tovdump::read_pack(std::span<const uint8_t>(data, size));
+    if (!read.ok && read.error_offset > size)
+        __builtin_trap();  // a fault is always inside the file or at its end
+    tovdump::PackPalette palette = tovdump::grey_ramp();
+    size_t rendered = 0;  // a few records are enough to reach every path of the rendering
+    for (const tovdump::PackRecord& record : read.pack.records) {
+        if (++rendered > 3)
+            break;
+        if (record.kind == tovdump::RecordKind::palette) {
+            tovdump::apply_palette_record(record, palette);
+            tovdump::render_palette_swatch(record);
+        } else {
+            tovdump::render_image_record(record, palette);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Graphics packs assembled byte by byte, field by field as the pack format lays them out.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pictures_test {
+
+struct PackBytes {
+    std::vector<uint8_t> bytes;
+
+    PackBytes& u8(uint8_t v) { bytes.push_back(v); return *this; }
+    PackBytes& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    PackBytes& raw(const std::vector<uint8_t>& v) { bytes.insert(bytes.end(), v.begin(), v.end()); return *this; }
+    PackBytes& text(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); return *this; }
+
+    // "TOV", five zero bytes, the title and zero bytes up to 32.
+    PackBytes& header(const std::string& title)
+    {
+        text("TOV").raw(std::vector<uint8_t>(5, 0)).text(title);
+        return raw(std::vector<uint8_t>(32 - title.size(), 0));
+    }
+    // The length with the zero byte, the text, the zero byte.
+    PackBytes& description(const std::string& s) { return u16(uint16_t(s.size() + 1)).text(s).u8(0); }
+
+    PackBytes& image_record(uint8_t kind, const std::string& names, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                            const std::vector<uint8_t>& stream, uint16_t record_param)
+    {
+        u8(kind).u16(uint16_t(names.size())).u16(uint16_t(stream.size() + 2));
+        u16(uint16_t(x1)).u16(uint16_t(y1)).u16(uint16_t(x2)).u16(uint16_t(y2));
+        return text(names).raw(stream).u16(record_param);
+    }
+    PackBytes& palette_record(const std::string& names, uint16_t offset, const std::vector<uint8_t>& rgb)
+    {
+        return u8(0).u16(uint16_t(names.size())).u16(offset).u16(uint16_t(rgb.size())).text(names).raw(rgb);
+    }
+};
+
+// A stream that draws only pair 0, both pixels `colour` (twin_raw), over the colour table 0..31.
+inline std::vector<uint8_t> one_pair_stream(uint8_t colour)
+{
+    std::vector<uint8_t> s;
+    for (int i = 0; i < 32; ++i)
+        s.push_back(uint8_t(i));
+    s.insert(s.end(), {0xFD, colour, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    return s;
+}
+
+} // namespace pictures_test

@@ -1,0 +1,57 @@
+// Shared by the picture tests: scratch folders, picture files made from known pixels, and
+// picvu run in-process on a screen file the test can see.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/screen_file.h"
+#include "tools/picvu/picture_writers.h"
+#include "tools/tovdump/png_writer.h"
+
+namespace pictures_test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> read_file(const std::string& path);
+
+// An indexed picture of `width` x `height` whose colour number at (x, y) is pattern(x, y).
+template <class Pattern>
+std::vector<uint8_t> numbers(int width, int height, Pattern pattern)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * width + x] = uint8_t(pattern(x, y));
+    return pixels;
+}
+
+// `count` distinct colours, entry i = (i * 7 + 1, 255 - i, i * 3 + 2) in its low bits.
+std::vector<tovdump::PngColour> distinct_palette(int count);
+std::vector<picvu::Rgb> as_rgb(const std::vector<tovdump::PngColour>& palette);
+
+struct PicvuRun {
+    int exit_code = -1;
+    std::string stdout_bytes;
+    std::string stderr_text;
+};
+
+// picvu in this process, drawing on the screen file `screen_path`.
+PicvuRun run_picvu(const std::string& screen_path, std::vector<std::string> arguments);
+
+// The first `height` rows of `width` pixels of the screen's VRAM.
+std::vector<uint8_t> screen_pixels(pc98::ScreenFile& screen, int width, int height);
+
+} // namespace pictures_test

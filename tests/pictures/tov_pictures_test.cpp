@@ -1,0 +1,174 @@
+// The builder and the image loader together: the real tov binary starts real picvu children on
+// real picture files, and every record of the pack it writes is read back through tovdump's
+// pack reader and the stream reader and compared with the pictures' own colour numbers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "codec/stream_reader.h"
+#include "tests/pictures/picture_fixtures.h"
+#include "tools/tovdump/pack_reader.h"
+
+using namespace pictures_test;
+
+namespace {
+
+constexpr int W = 640, H = 480;
+constexpr uint8_t key = 250;  // the sprite's transparent colour
+
+// Blocks of 16 x 16, so that full-screen records stay well inside the stream's 64 KB.
+uint8_t backdrop(int x, int y) { return uint8_t((x / 16 + (y / 16) * 3) % 200); }
+// The backdrop with a region changed.
+uint8_t changed(int x, int y)
+{
+    return x >= 100 && x < 200 && y >= 50 && y < 150 ? uint8_t(200 + (x / 8 + y / 8) % 40) : backdrop(x, y);
+}
+// A 100 x 80 sprite: a disc of colours 10 to 14 on the transparent colour.
+constexpr int sprite_w = 100, sprite_h = 80;
+uint8_t sprite(int x, int y)
+{
+    int dx = x - 50, dy = y - 40;
+    return dx * dx + dy * dy < 38 * 38 ? uint8_t(10 + (x / 10) % 5) : key;
+}
+constexpr int gif_w = 120, gif_h = 90;
+uint8_t gif_pixel(int x, int y) { return uint8_t((x / 12 + y / 9) % 16); }
+constexpr int bmp_w = 64, bmp_h = 48;
+uint8_t bmp_pixel(int x, int y) { return uint8_t((x / 8) * 4 + (y / 12)); }
+
+using Screen = std::vector<uint8_t>;  // 640 x 480 colour numbers
+
+Screen picture_on_cleared_screen(int width, int height, const std::function<uint8_t(int, int)>& pixel)
+{
+    Screen s(W * H, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s[y * W + x] = pixel(x, y);
+    return s;
+}
+
+Screen full(const std::function<uint8_t(int, int)>& pixel) { return picture_on_cleared_screen(W, H, pixel); }
+
+// What a record must draw: `expected` for the pixels for which `drawn` holds inside the
+// rectangle, nothing anywhere else.
+void expect_record(const tovdump::PackRecord& record, const Screen& expected,
+                   const std::function<bool(int, int)>& drawn)
+{
+    Screen screen(W * H, 0);
+    std::vector<uint8_t> marks(W * H, 0);
+    codec::StreamReadResult read = codec::read_stream(record.stream, screen.data(), marks.data());
+    ASSERT_TRUE(read.ok) << read.error;
+    int wrong_colour = 0, wrongly_drawn = 0, missing = 0;
+    const codec::ScreenRect& r = record.rect;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            bool want = x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2 && drawn(x, y);
+            bool got = marks[y * W + x] != 0;
+            wrongly_drawn += got && !want;
+            missing += want && !got;
+            wrong_colour += want && got && screen[y * W + x] != expected[y * W + x];
+        }
+    EXPECT_EQ(wrong_colour, 0);
+    EXPECT_EQ(wrongly_drawn, 0);
+    EXPECT_EQ(missing, 0);
+}
+
+void expect_palette(const tovdump::PackRecord& record, const std::vector<tovdump::PngColour>& palette)
+{
+    ASSERT_EQ(record.kind, tovdump::RecordKind::palette);
+    std::vector<uint8_t> rgb;
+    for (const auto& c : palette)
+        rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+    EXPECT_EQ(record.palette_bytes, rgb);
+}
+
+std::vector<uint8_t> numbers_of(int width, int height, uint8_t (*pixel)(int, int))
+{
+    return numbers(width, height, pixel);
+}
+
+TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
+{
+    ScratchFolder folder;
+    std::vector<tovdump::PngColour> palette = distinct_palette(256);
+    std::vector<tovdump::PngColour> gif_palette = distinct_palette(16);
+    for (auto& c : gif_palette)
+        c.blue = uint8_t(c.blue ^ 0x55);  // a palette of its own
+    std::vector<uint8_t> alphas(256, 255);
+    alphas[key] = 0;
+
+    write_file(folder.file("a.png"), tovdump::encode_png_indexed({W, H, 8, numbers_of(W, H, backdrop), palette, {}, false}));
+    write_file(folder.file("b.png"), tovdump::encode_png_indexed({W, H, 8, numbers_of(W, H, changed), palette, {}, true}));
+    write_file(folder.file("s.png"), tovdump::encode_png_indexed({sprite_w, sprite_h, 8, numbers_of(sprite_w, sprite_h, sprite), palette, alphas, false}));
+    write_file(folder.file("g.gif"), picvu::encode_gif({gif_w, gif_h, numbers_of(gif_w, gif_h, gif_pixel), as_rgb(gif_palette), -1, true}));
+    std::vector<picvu::Rgb> bmp_palette = as_rgb(distinct_palette(32));
+    write_file(folder.file("m.bmp"), picvu::encode_bmp(bmp_w, bmp_h, numbers_of(bmp_w, bmp_h, bmp_pixel), bmp_palette));
+
+    const char* script =
+        "TOV pictures\r\nout.tov\r\ntitle\r\n.\r\n"
+        "pal0 256 a.png;\r\n"
+        "norm0,0,639,479: a.png;\r\n"
+        "clear250 0,0,127,127: s.png;\r\n"
+        "norm0,0,319,239: a.png:s.png;\r\n"
+        "diff0,0,639,479: a.png; b.png;\r\n"
+        "norm0,0,199,99: g.gif;\r\n"
+        "pal0 16 *;\r\n"
+        "norm0,0,99,99: m.bmp;\r\n"
+        "norm8,8,100,60: ;\r\n"
+        "end\r\n";
+    write_file(folder.file("t.mak"), std::vector<uint8_t>(script, script + std::strlen(script)));
+
+    std::string command = "cd '" + folder.path().string() + "' && PATH='" PICTURES_BIN_DIR "':\"$PATH\" PC98_SCREEN='" +
+                          folder.file("screen") + "' PC98_AUDIO=none '" PICTURES_BIN_DIR "/tov' t.mak > log.txt 2>&1";
+    int status = std::system(command.c_str());
+    std::vector<uint8_t> log = read_file(folder.file("log.txt"));
+    ASSERT_EQ(status, 0) << std::string(log.begin(), log.end());
+
+    std::vector<uint8_t> file = read_file(folder.file("out.tov"));
+    tovdump::PackReadResult read = tovdump::read_pack(file);
+    ASSERT_TRUE(read.ok) << read.error_offset << ": " << read.error;
+    const auto& records = read.pack.records;
+    ASSERT_EQ(records.size(), 9u);
+    auto everywhere = [](int, int) { return true; };
+
+    expect_palette(records[0], palette);
+    {
+        SCOPED_TRACE("norm: the backdrop");
+        expect_record(records[1], full(backdrop), everywhere);
+    }
+    {
+        SCOPED_TRACE("clear: the sprite alone, its transparent colour not drawn");
+        Screen alone = picture_on_cleared_screen(sprite_w, sprite_h, sprite);
+        expect_record(records[2], alone, [&](int x, int y) { return alone[y * W + x] != key; });
+    }
+    {
+        SCOPED_TRACE("norm: the sprite drawn with -t over the backdrop");
+        Screen over = full(backdrop);
+        for (int y = 0; y < sprite_h; ++y)
+            for (int x = 0; x < sprite_w; ++x)
+                if (sprite(x, y) != key)
+                    over[y * W + x] = sprite(x, y);
+        expect_record(records[3], over, everywhere);
+    }
+    {
+        SCOPED_TRACE("diff: only the changed region");
+        expect_record(records[4], full(changed), [](int x, int y) { return backdrop(x, y) != changed(x, y); });
+    }
+    {
+        SCOPED_TRACE("norm: the GIF");
+        expect_record(records[5], picture_on_cleared_screen(gif_w, gif_h, gif_pixel), everywhere);
+    }
+    expect_palette(records[6], gif_palette);
+    Screen bmp = picture_on_cleared_screen(bmp_w, bmp_h, bmp_pixel);
+    {
+        SCOPED_TRACE("norm: the BMP");
+        expect_record(records[7], bmp, everywhere);
+    }
+    {
+        SCOPED_TRACE("norm with no picture: the screen as the BMP left it");
+        expect_record(records[8], bmp, everywhere);
+    }
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "tools/picvu/bmp_reader.h"
+
+#include <cstring>
+
+namespace picvu {
+namespace {
+
+constexpr size_t file_header_size = 14;
+constexpr uint32_t bi_rgb = 0;
+constexpr int64_t largest_side = 20000;
+
+uint32_t u32(std::span<const uint8_t> b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// The fields of the file header and the BITMAPINFOHEADER (or a later version of it) we use.
+struct BmpHeader {
+    uint32_t pixel_offset = 0;
+    uint32_t header_size = 0;
+    int64_t width = 0, height = 0;  // height < 0: rows stored top-down
+    uint16_t planes = 0, bit_count = 0;
+    uint32_t compression = 0, colours_used = 0;
+};
+
+std::string read_header(std::span<const uint8_t> b, BmpHeader& h)
+{
+    if (b.size() < file_header_size + 4)
+        return "BMP: the file ends inside its header";
+    h.pixel_offset = u32(b, 10);
+    h.header_size = u32(b, 14);
+    if (h.header_size < 40 || h.header_size > 124)
+        return "BMP: header of " + std::to_string(h.header_size) + " bytes is not supported (only BITMAPINFOHEADER and later)";
+    if (b.size() < file_header_size + h.header_size)
+        return "BMP: the file ends inside its header";
+    h.width = int32_t(u32(b, 18));
+    h.height = int32_t(u32(b, 22));
+    h.planes = u16(b, 26);
+    h.bit_count = u16(b, 28);
+    h.compression = u32(b, 30);
+    h.colours_used = u32(b, 46);
+    return {};
+}
+
+std::string check_header(const BmpHeader& h)
+{
+    if (h.compression != bi_rgb)
+        return "BMP: compression " + std::to_string(h.compression) + " is not supported (only uncompressed BI_RGB)";
+    if (h.planes != 1)
+        return "BMP: " + std::to_string(h.planes) + " planes are not supported";
+    if (h.bit_count != 1 && h.bit_count != 4 && h.bit_count != 8 && h.bit_count != 24 && h.bit_count != 32)
+        return "BMP: " + std::to_string(h.bit_count) + " bits per pixel are not supported";
+    if (h.width <= 0 || h.height == 0 || h.width > largest_side || h.height > largest_side || -h.height > largest_side)
+        return "BMP: a size of " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is not supported";
+    if (h.bit_count <= 8 && h.colours_used > (1u << h.bit_count))
+        return "BMP: " + std::to_string(h.colours_used) + " palette entries for " + std::to_string(h.bit_count) + " bits";
+    return {};
+}
+
+std::string read_palette(std::span<const uint8_t> b, const BmpHeader& h, Picture& picture)
+{
+    uint32_t count = h.colours_used ? h.colours_used : 1u << h.bit_count;
+    size_t at = file_header_size + h.header_size;
+    if (at + size_t(count) * 4 > b.size())
+        return "BMP: the palette runs past the end of the file";
+    for (uint32_t i = 0; i < count; ++i, at += 4)
+        picture.palette.push_back({b[at + 2], b[at + 1], b[at]});  // stored blue, green, red, 0
+    return {};
+}
+
+// Colour number x of a row of 1, 4 or 8 bits per pixel, the leftmost pixel in the high bits.
+uint8_t index_at(const uint8_t* row, int x, int bits)
+{
+    int per_byte = 8 / bits;
+    int shift = 8 - bits * (x % per_byte + 1);
+    return uint8_t((row[x / per_byte] >> shift) & ((1 << bits) - 1));
+}
+
+void read_rows(std::span<const uint8_t> b, const BmpHeader& h, size_t stride, Picture& picture)
+{
+    int bits = h.bit_count;
+    bool alpha = false;
+    if (bits == 32) {  // fourth bytes all zero: a picture without alpha
+        int64_t rows = h.height < 0 ? -h.height : h.height;
+        for (int64_t r = 0; r < rows && !alpha; ++r)
+            for (int64_t x = 0; x < h.width && !alpha; ++x)
+                alpha = b[h.pixel_offset + r * stride + x * 4 + 3] != 0;
+    }
+    if (alpha)
+        picture.track_transparency();
+    for (int y = 0; y < picture.height; ++y) {
+        int64_t stored = h.height < 0 ? y : h.height - 1 - y;
+        const uint8_t* row = &b[h.pixel_offset + stored * stride];
+        size_t at = size_t(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x, ++at) {
+            if (bits <= 8) {
+                picture.pixels[at] = index_at(row, x, bits);
+                continue;
+            }
+            const uint8_t* p = &row[x * (bits / 8)];
+            picture.pixels[at * 3] = p[2];
+            picture.pixels[at * 3 + 1] = p[1];
+            picture.pixels[at * 3 + 2] = p[0];
+            if (alpha)
+                picture.opaque[at] = p[3] != 0;
+        }
+    }
+}
+
+} // namespace
+
+bool is_bmp(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+DecodeResult decode_bmp(std::span<const uint8_t> bytes)
+{
+    BmpHeader h;
+    std::string error = read_header(bytes, h);
+    if (error.empty())
+        error = check_header(h);
+    if (!error.empty())
+        return {{}, error};
+
+    size_t stride = (size_t(h.width) * h.bit_count + 31) / 32 * 4;
+    size_t rows = size_t(h.height < 0 ? -h.height : h.height);
+    if (h.pixel_offset > bytes.size() || stride * rows > bytes.size() - h.pixel_offset)
+        return {{}, "BMP: the pixel data runs past the end of the file"};
+
+    DecodeResult result{make_picture(int(h.width), int(rows), h.bit_count <= 8), {}};
+    if (h.bit_count <= 8) {
+        error = read_palette(bytes, h, result.picture);
+        if (!error.empty())
+            return {{}, error};
+    }
+    read_rows(bytes, h, stride, result.picture);
+    return result;
+}
+
+} // namespace picvu

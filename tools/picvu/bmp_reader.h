@@ -1,0 +1,15 @@
+// BMP pictures, uncompressed (BI_RGB) only: 1, 4 and 8 bits with their palette (colour numbers
+// kept), 24 and 32 bits true colour; bottom-up and top-down. A 32-bit picture whose fourth
+// bytes are not all zero carries alpha, and alpha 0 is transparent there.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "tools/picvu/picture.h"
+
+namespace picvu {
+
+bool is_bmp(std::span<const uint8_t> bytes);
+DecodeResult decode_bmp(std::span<const uint8_t> bytes);
+
+} // namespace picvu

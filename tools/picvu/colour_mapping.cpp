@@ -1,0 +1,124 @@
+#include "tools/picvu/colour_mapping.h"
+
+#include <libimagequant.h>
+#include <omp.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace picvu {
+namespace {
+
+struct AttrDeleter { void operator()(liq_attr* p) const { liq_attr_destroy(p); } };
+struct ImageDeleter { void operator()(liq_image* p) const { liq_image_destroy(p); } };
+struct ResultDeleter { void operator()(liq_result* p) const { liq_result_destroy(p); } };
+
+// Speed 1 (slowest) to 10: 5 keeps a full-screen photo well under a tenth of a second.
+constexpr int quantiser_speed = 5;
+// The quantiser's OpenMP threads cost more than they save on pictures of screen size (their
+// start and spinning take several times the work on a busy machine), and one thread gives
+// the same palette on every machine.
+constexpr int quantiser_threads = 1;
+
+std::vector<uint8_t> opaque_rgba(const Picture& picture)
+{
+    size_t count = size_t(picture.width) * picture.height;
+    std::vector<uint8_t> rgba(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        rgba[i * 4] = picture.pixels[i * 3];
+        rgba[i * 4 + 1] = picture.pixels[i * 3 + 1];
+        rgba[i * 4 + 2] = picture.pixels[i * 3 + 2];
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+bool keeps_numbers(const Picture& picture, const Palette& screen)
+{
+    std::array<bool, 256> used{};  // by the pixels that are drawn over the screen
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        if (picture.is_opaque(i))
+            used[picture.pixels[i]] = true;
+    for (size_t i = 0; i < picture.palette.size(); ++i)
+        if (used[i] && picture.palette[i] != screen[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+uint8_t nearest_entry(const Palette& palette, Rgb colour)
+{
+    int best = 0;
+    int best_distance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        int dr = palette[i].red - colour.red, dg = palette[i].green - colour.green, db = palette[i].blue - colour.blue;
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = i;
+        }
+    }
+    return uint8_t(best);
+}
+
+std::optional<Picture> quantise(const Picture& true_colour, std::string& error)
+{
+    omp_set_num_threads(quantiser_threads);
+    std::vector<uint8_t> rgba = opaque_rgba(true_colour);
+    std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+    if (!attr) {
+        error = "the colour quantiser cannot start";
+        return std::nullopt;
+    }
+    liq_set_max_colors(attr.get(), 256);
+    liq_set_speed(attr.get(), quantiser_speed);
+    std::unique_ptr<liq_image, ImageDeleter> image(
+        liq_image_create_rgba(attr.get(), rgba.data(), true_colour.width, true_colour.height, 0));
+    liq_result* raw_result = nullptr;
+    if (!image || liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK) {
+        error = "the colours cannot be quantised";
+        return std::nullopt;
+    }
+    std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
+
+    Picture indexed = true_colour;
+    indexed.indexed = true;
+    indexed.pixels.assign(size_t(true_colour.width) * true_colour.height, 0);
+    if (liq_write_remapped_image(result.get(), image.get(), indexed.pixels.data(), indexed.pixels.size()) != LIQ_OK) {
+        error = "the colours cannot be quantised";
+        return std::nullopt;
+    }
+    const liq_palette* palette = liq_get_palette(result.get());
+    for (unsigned i = 0; i < palette->count; ++i)
+        indexed.palette.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});
+    return indexed;
+}
+
+std::vector<uint8_t> map_to_palette(const Picture& picture, const Palette& screen)
+{
+    if (picture.indexed) {
+        if (keeps_numbers(picture, screen))
+            return picture.pixels;
+        std::array<uint8_t, 256> to_screen;
+        for (int i = 0; i < 256; ++i)
+            to_screen[i] = i < int(picture.palette.size()) ? nearest_entry(screen, picture.palette[i]) : uint8_t(i);
+        std::vector<uint8_t> numbers(picture.pixels.size());
+        for (size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = to_screen[picture.pixels[i]];
+        return numbers;
+    }
+    std::unordered_map<uint32_t, uint8_t> known;  // colours met so far
+    std::vector<uint8_t> numbers(size_t(picture.width) * picture.height);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        Rgb colour{picture.pixels[i * 3], picture.pixels[i * 3 + 1], picture.pixels[i * 3 + 2]};
+        uint32_t key = uint32_t(colour.red) << 16 | colour.green << 8 | colour.blue;
+        auto [at, added] = known.try_emplace(key, 0);
+        if (added)
+            at->second = nearest_entry(screen, colour);
+        numbers[i] = at->second;
+    }
+    return numbers;
+}
+
+} // namespace picvu

@@ -1,0 +1,12 @@
+// Picture files by their first bytes: PNG, GIF or BMP.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "tools/picvu/picture.h"
+
+namespace picvu {
+
+DecodeResult decode_picture(std::span<const uint8_t> bytes);
+
+} // namespace picvu

@@ -1,0 +1,46 @@
+// A decoded picture as picvu keeps it: only the part that fits the 640 x 480 screen, either
+// colour numbers with the palette the file defines, or true colour.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace picvu {
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+
+struct Rgb {
+    uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(Rgb, Rgb) = default;
+};
+
+struct Picture {
+    int width = 0, height = 0;            // kept: at most screen_width x screen_height
+    int file_width = 0, file_height = 0;  // as the file gives them
+    bool indexed = false;
+    // Indexed: one colour number per pixel. True colour: red, green, blue per pixel.
+    std::vector<uint8_t> pixels;
+    // One byte per pixel, 0 where the file makes the pixel transparent; empty when no pixel is.
+    std::vector<uint8_t> opaque;
+    // Indexed: the entries the file defines (at most 256), entry i for colour number i.
+    std::vector<Rgb> palette;
+
+    bool clipped() const { return file_width > width || file_height > height; }
+    bool is_opaque(size_t pixel) const { return opaque.empty() || opaque[pixel] != 0; }
+    // Gives every pixel an opaque byte (1) that a reader may then clear.
+    void track_transparency() { opaque.assign(size_t(width) * height, 1); }
+    Rgb colour_at(int x, int y) const;  // true colour only
+};
+
+// A decoder's answer: the picture, or why there is none.
+struct DecodeResult {
+    Picture picture;
+    std::string error;  // empty on success
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Storage for a picture of `file_width` x `file_height`, clipped to the screen, all opaque.
+Picture make_picture(int file_width, int file_height, bool indexed);
+
+} // namespace picvu

@@ -1,0 +1,190 @@
+#include "tools/picvu/picvu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "platform/dos.h"
+#include "tools/picvu/colour_mapping.h"
+#include "tools/picvu/decode.h"
+#include "tools/picvu/screen.h"
+
+namespace picvu {
+namespace {
+
+struct Options {
+    bool transparent = false;
+    int position = -1;  // -1: no -p given
+    std::optional<std::string> name;
+};
+
+constexpr char usage_text[] =
+    "usage: picvu [-t] [-pN] NAME\n"
+    "  draws a PNG, GIF or BMP picture on the 640 x 480, 256-colour screen\n"
+    "  -t   draw over the screen: transparent pixels left alone, the palette kept\n"
+    "  -pN  position N (0 to 15) in the builder's name list, shown in messages\n";
+
+void report(const Options& options, const std::string& text)
+{
+    std::string where = options.name ? *options.name : std::string();
+    if (options.position >= 0)
+        where += " (position " + std::to_string(options.position) + ")";
+    std::fprintf(stderr, "picvu: %s: %s\n", where.c_str(), text.c_str());
+}
+
+[[noreturn]] void fail(const Options& options, const std::string& text)
+{
+    report(options, text);
+    pc98::dos::terminate(1);
+}
+
+[[noreturn]] void usage(int exit_code)
+{
+    if (exit_code == 0)
+        pc98::dos::write_stdout(usage_text, sizeof usage_text - 1);
+    else
+        std::fputs(usage_text, stderr);
+    pc98::dos::terminate(uint8_t(exit_code));
+}
+
+std::optional<int> parse_position(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 15 ? std::optional<int>(value) : std::nullopt;
+}
+
+Options parse_options(std::span<const std::string> arguments)
+{
+    if (arguments.empty())
+        usage(0);
+    Options options;
+    for (const std::string& argument : arguments) {
+        if (argument == "-t") {
+            options.transparent = true;
+        } else if (argument.starts_with("-p")) {
+            std::optional<int> position = parse_position(argument.substr(2));
+            if (!position) {
+                std::fprintf(stderr, "picvu: %s: the position must be 0 to 15\n", argument.c_str());
+                usage(1);
+            }
+            options.position = *position;
+        } else if (options.name || (argument.starts_with("-") && argument.size() > 1)) {
+            std::fprintf(stderr, "picvu: %s: unexpected argument\n", argument.c_str());
+            usage(1);
+        } else {
+            options.name = argument;
+        }
+    }
+    if (!options.name)
+        usage(1);
+    return options;
+}
+
+// The whole file through DOS, so that DOS-style names ("\", any case) are found.
+std::optional<std::vector<uint8_t>> read_file(const std::string& name)
+{
+    auto opened = pc98::dos::open(name.c_str(), pc98::dos::Access::read);
+    if (!opened)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[0x8000];
+    for (;;) {
+        auto got = pc98::dos::read(opened.value, chunk, sizeof chunk);
+        if (!got) {
+            pc98::dos::close(opened.value);
+            return std::nullopt;
+        }
+        if (got.value == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got.value);
+    }
+    pc98::dos::close(opened.value);
+    return bytes;
+}
+
+Picture decode_file(const Options& options)
+{
+    if (options.name->empty())
+        fail(options, "no picture name given");
+    std::optional<std::vector<uint8_t>> bytes = read_file(*options.name);
+    if (!bytes)
+        fail(options, "cannot be read");
+    DecodeResult decoded = decode_picture(*bytes);
+    if (!decoded)
+        fail(options, decoded.error);
+    return std::move(decoded.picture);
+}
+
+// The picture's pixels inside the screen range [start, start + length), a line at a time:
+// put(offset in the range, first pixel of the picture, count).
+template <class Put>
+void for_each_run(const Picture& picture, uint32_t start, uint32_t length, Put put)
+{
+    uint32_t end = start + length;
+    for (uint32_t y = start / screen_width; y < uint32_t(picture.height) && y * screen_width < end; ++y) {
+        uint32_t line = y * screen_width;
+        uint32_t from = std::max(start, line), to = std::min(end, line + uint32_t(picture.width));
+        if (from < to)
+            put(from - start, size_t(y) * picture.width + (from - line), to - from);
+    }
+}
+
+// Without -t: a cleared screen, the picture's own numbers and palette.
+void draw_alone(const Options& options, Picture picture)
+{
+    if (!picture.indexed) {
+        std::string error;
+        std::optional<Picture> quantised = quantise(picture, error);
+        if (!quantised)
+            fail(options, error);
+        picture = std::move(*quantised);
+    }
+    enter_256_colour_mode();
+    for (size_t i = 0; i < picture.palette.size(); ++i)
+        write_palette_entry(uint8_t(i), picture.palette[i]);
+    update_screen(false, [&](uint32_t start, uint8_t* bytes, uint32_t length) {
+        for_each_run(picture, start, length, [&](uint32_t at, size_t pixel, uint32_t count) {
+            std::copy_n(&picture.pixels[pixel], count, &bytes[at]);
+        });
+    });
+}
+
+// With -t: the opaque pixels over the screen, in the colours of the screen's palette.
+void draw_over(const Picture& picture)
+{
+    enter_256_colour_mode();
+    std::vector<uint8_t> numbers = map_to_palette(picture, read_palette());
+    update_screen(true, [&](uint32_t start, uint8_t* bytes, uint32_t length) {
+        for_each_run(picture, start, length, [&](uint32_t at, size_t pixel, uint32_t count) {
+            for (uint32_t i = 0; i < count; ++i)
+                if (picture.is_opaque(pixel + i))
+                    bytes[at + i] = numbers[pixel + i];
+        });
+    });
+}
+
+} // namespace
+
+void run(std::span<const std::string> arguments)
+{
+    Options options = parse_options(arguments);
+    Picture picture = decode_file(options);
+    if (picture.clipped())
+        report(options, std::to_string(picture.file_width) + " x " + std::to_string(picture.file_height) +
+                            " pixels: only the top left 640 x 480 are drawn");
+    if (options.transparent)
+        draw_over(picture);
+    else
+        draw_alone(options, std::move(picture));
+    pc98::dos::terminate(0);
+}
+
+} // namespace picvu

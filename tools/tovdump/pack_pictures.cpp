@@ -1,0 +1,71 @@
+#include "tools/tovdump/pack_pictures.h"
+
+#include "codec/geometry.h"
+#include "codec/stream_reader.h"
+
+namespace tovdump {
+namespace {
+
+void put_rgba(std::vector<uint8_t>& rgba, size_t pixel, const std::array<uint8_t, 3>& colour)
+{
+    rgba[pixel * 4] = colour[0];
+    rgba[pixel * 4 + 1] = colour[1];
+    rgba[pixel * 4 + 2] = colour[2];
+    rgba[pixel * 4 + 3] = 255;
+}
+
+// Calls visit(entry, colour) for each entry the record sets, in order.
+template <class Visit>
+void for_each_entry(const PackRecord& record, Visit visit)
+{
+    int first = record.palette_offset / 3;
+    for (size_t j = 0; j + 2 < record.palette_bytes.size(); j += 3)
+        visit((first + int(j / 3)) % 256,
+              std::array<uint8_t, 3>{record.palette_bytes[j], record.palette_bytes[j + 1], record.palette_bytes[j + 2]});
+}
+
+} // namespace
+
+PackPalette grey_ramp()
+{
+    PackPalette palette;
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    return palette;
+}
+
+void apply_palette_record(const PackRecord& record, PackPalette& palette)
+{
+    for_each_entry(record, [&](int entry, const std::array<uint8_t, 3>& colour) { palette[entry] = colour; });
+}
+
+std::vector<uint8_t> render_image_record(const PackRecord& record, const PackPalette& palette)
+{
+    std::vector<uint8_t> screen(codec::screen_bytes, 0), drawn(codec::screen_bytes, 0);
+    codec::read_stream(record.stream, screen.data(), drawn.data());
+    std::vector<uint8_t> rgba(size_t(codec::screen_bytes) * 4, 0);
+    for (size_t i = 0; i < codec::screen_bytes; ++i)
+        if (drawn[i])
+            put_rgba(rgba, i, palette[screen[i]]);
+    return rgba;
+}
+
+std::vector<uint8_t> render_palette_swatch(const PackRecord& record)
+{
+    PackPalette set{};
+    std::array<bool, 256> is_set{};
+    for_each_entry(record, [&](int entry, const std::array<uint8_t, 3>& colour) {
+        set[entry] = colour;
+        is_set[entry] = true;
+    });
+    std::vector<uint8_t> rgba(size_t(swatch_side) * swatch_side * 4, 0);
+    for (int y = 0; y < swatch_side; ++y)
+        for (int x = 0; x < swatch_side; ++x) {
+            int entry = (y / swatch_cell) * 16 + x / swatch_cell;
+            if (is_set[entry])
+                put_rgba(rgba, size_t(y) * swatch_side + x, set[entry]);
+        }
+    return rgba;
+}
+
+} // namespace tovdump

@@ -1,0 +1,30 @@
+// Pictures of a graphics pack's records as RGBA: an image record on the whole 640 x 480 screen
+// (pixels it does not draw transparent), a palette record as a swatch of 16 x 16 cells.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tools/tovdump/pack_reader.h"
+
+namespace tovdump {
+
+// Red, green, blue of the 256 entries.
+using PackPalette = std::array<std::array<uint8_t, 3>, 256>;
+
+// Entry i grey level i: the colours before any palette record.
+PackPalette grey_ramp();
+// The entries a palette record sets, from palette_offset / 3 on; past entry 255 they wrap to 0,
+// as the palette registers' entry numbers do.
+void apply_palette_record(const PackRecord& record, PackPalette& palette);
+
+constexpr int swatch_cell = 16;
+constexpr int swatch_side = 16 * swatch_cell;
+
+// 640 x 480 x 4 bytes.
+std::vector<uint8_t> render_image_record(const PackRecord& record, const PackPalette& palette);
+// swatch_side x swatch_side x 4 bytes: entry e fills cell (e mod 16, e div 16); entries the
+// record does not set are transparent.
+std::vector<uint8_t> render_palette_swatch(const PackRecord& record);
+
+} // namespace tovdump

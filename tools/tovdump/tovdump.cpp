@@ -1,0 +1,167 @@
+#include "tools/tovdump/tovdump.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/dos.h"
+#include "tools/tovdump/pack_pictures.h"
+#include "tools/tovdump/pack_reader.h"
+#include "tools/tovdump/png_writer.h"
+
+namespace tovdump {
+namespace {
+
+constexpr char usage_text[] =
+    "usage: tovdump PACK [--png DIR]\n"
+    "  lists a graphics pack; with --png writes each record as a PNG into DIR\n";
+
+struct Options {
+    std::string pack;
+    std::optional<std::string> png_directory;
+};
+
+// Standard output through DOS, so that Shift-JIS titles, descriptions and names reach the
+// console's conversion.
+void say(const std::string& text)
+{
+    pc98::dos::write_stdout(text.data(), text.size());
+}
+
+[[noreturn]] void usage(int exit_code)
+{
+    if (exit_code == 0)
+        say(usage_text);
+    else
+        std::fputs(usage_text, stderr);
+    pc98::dos::terminate(uint8_t(exit_code));
+}
+
+Options parse_options(std::span<const std::string> arguments)
+{
+    if (arguments.empty())
+        usage(0);
+    Options options;
+    options.pack = arguments[0];
+    if (arguments.size() == 3 && arguments[1] == "--png")
+        options.png_directory = arguments[2];
+    else if (arguments.size() != 1 || options.pack.starts_with("-"))
+        usage(1);
+    return options;
+}
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& name)
+{
+    auto opened = pc98::dos::open(name.c_str(), pc98::dos::Access::read);
+    if (!opened)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> chunk(0x8000);
+    for (;;) {
+        auto got = pc98::dos::read(opened.value, chunk.data(), uint16_t(chunk.size()));
+        if (!got) {
+            pc98::dos::close(opened.value);
+            return std::nullopt;
+        }
+        if (got.value == 0)
+            break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got.value);
+    }
+    pc98::dos::close(opened.value);
+    return bytes;
+}
+
+std::string quoted_names(const PackRecord& record)
+{
+    std::string text;
+    for (const std::string& list : record.name_lists)
+        text += (text.empty() ? "\"" : " \"") + list + "\"";
+    return text;
+}
+
+std::string describe(size_t number, const PackRecord& record)
+{
+    std::string line = "record " + std::to_string(number) + " at offset " + std::to_string(record.offset) + ": " +
+                       kind_name(record.kind);
+    if (record.kind == RecordKind::palette) {
+        int first = record.palette_offset / 3, count = record.palette_length / 3;
+        line += " entries " + std::to_string(first) + "-" + std::to_string(first + count - 1) + " (palette_offset " +
+                std::to_string(record.palette_offset) + ", palette_length " + std::to_string(record.palette_length) +
+                "), names " + quoted_names(record);
+    } else {
+        const codec::ScreenRect& r = record.rect;
+        line += " (" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + "," +
+                std::to_string(r.y2) + "), names " + quoted_names(record) + ", data " +
+                std::to_string(record.data_length) + " bytes, record_param " + std::to_string(record.record_param);
+    }
+    return line + "\n";
+}
+
+void list_pack(const GraphicsPack& pack)
+{
+    say("title: " + pack.title + "\n");
+    say("description: " + std::to_string(pack.description.size()) + " bytes\n");
+    if (!pack.description.empty())
+        say(pack.description + (pack.description.ends_with("\n") ? "" : "\n"));
+    for (size_t i = 0; i < pack.records.size(); ++i)
+        say(describe(i, pack.records[i]));
+    say("records: " + std::to_string(pack.records.size()) + "\n");
+}
+
+bool write_record_png(const std::string& directory, size_t number, const PackRecord& record, PackPalette& palette)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%03zu-%s.png", number, kind_name(record.kind));
+    std::string path = (std::filesystem::path(directory) / name).string();
+    std::vector<uint8_t> png;
+    if (record.kind == RecordKind::palette) {
+        apply_palette_record(record, palette);
+        png = encode_png_rgba(swatch_side, swatch_side, render_palette_swatch(record));
+    } else {
+        png = encode_png_rgba(640, 480, render_image_record(record, palette));
+    }
+    if (!save_file(path, png)) {
+        std::fprintf(stderr, "tovdump: %s: cannot be written\n", path.c_str());
+        return false;
+    }
+    say("wrote " + path + "\n");
+    return true;
+}
+
+bool write_pngs(const std::string& directory, const GraphicsPack& pack)
+{
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        std::fprintf(stderr, "tovdump: %s: %s\n", directory.c_str(), error.message().c_str());
+        return false;
+    }
+    PackPalette palette = grey_ramp();
+    for (size_t i = 0; i < pack.records.size(); ++i)
+        if (!write_record_png(directory, i, pack.records[i], palette))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void run(std::span<const std::string> arguments)
+{
+    Options options = parse_options(arguments);
+    std::optional<std::vector<uint8_t>> file = read_file(options.pack);
+    if (!file) {
+        std::fprintf(stderr, "tovdump: %s: cannot be read\n", options.pack.c_str());
+        pc98::dos::terminate(1);
+    }
+    PackReadResult read = read_pack(*file);
+    list_pack(read.pack);
+    bool ok = read.ok;
+    if (!read.ok)
+        std::fprintf(stderr, "tovdump: %s: offset %u: %s\n", options.pack.c_str(), read.error_offset, read.error.c_str());
+    if (options.png_directory && !write_pngs(*options.png_directory, read.pack))
+        ok = false;
+    pc98::dos::terminate(ok ? 0 : 1);
+}
+
+} // namespace tovdump
