@@ -8,7 +8,7 @@ packages=(g++ cmake make pkg-config
           libpng-dev libgif-dev libimagequant-dev zlib1g-dev
           libasound2-dev libsoxr-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          clang-14 libclang-rt-14-dev sox)
+          clang-14 libclang-rt-14-dev sox espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 // plain decoding of that file; the example script built by tov, with its picvu children, in
 // under a second.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <png.h>
 
 #include <cstdio>
@@ -82,6 +83,11 @@ void BuildExample(benchmark::State& state)
     for (auto _ : state)
         if (std::system(command.c_str()) != 0 || !std::filesystem::exists(work / "demo.tov"))
             state.SkipWithError("tov failed");
+    // The largest process of the run (tov or one of its picvu children), against the 16 MB bar.
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_over_16MB"] = double(usage.ru_maxrss) / (16.0 * 1024.0);
     std::filesystem::remove_all(work);
 }
 BENCHMARK(BuildExample)->Unit(benchmark::kMillisecond)->UseRealTime();

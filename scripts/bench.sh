@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up and builds (scripts/bootstrap.sh), then runs every benchmark; each prints its bar as a
+# ratio to a peer measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+export PATH="$(pwd)/build/bin:$PATH"
+for bench in $(sed -n 's/^add_executable(\([a-z0-9_]*\).*/\1/p' bench/*/CMakeLists.txt | sort); do
+  echo "== $bench"
+  "build/bin/$bench" "$@"
+done

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The main job on the bundled example: sets up and builds (scripts/bootstrap.sh), builds the
+# graphics pack examples/demo.mak with tov, shows it with tovdump (listing and PNG files),
+# lists the sound pack examples/sounds/example.roz with melvar and renders it offline through
+# the beeper, the SSG and the 86 board into WAV files. Everything lands in out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+root=$(pwd)
+export PATH="$root/build/bin:$PATH"   # tov finds picvu through PATH
+out="$root/out"
+rm -rf "$out" && mkdir -p "$out/example"
+cp -r examples/pictures examples/demo.mak "$out/example/"
+
+echo "== tov: building the graphics pack"
+(cd "$out/example/pictures" && tov ../demo.mak)
+echo "== tovdump: what the pack holds"
+tovdump "$out/example/demo.tov" --png "$out/png"
+echo "(PNG files of every record in $out/png)"
+
+echo "== melvar: the sound pack"
+melvar examples/sounds/example.roz
+scripts/render_example_sound.sh "$out"

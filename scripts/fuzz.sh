@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang-14 (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# into build-fuzz/ and runs one of them for a given time.
+# Usage: scripts/fuzz.sh TARGET [SECONDS]   (scripts/fuzz.sh --list shows the targets)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh >/dev/null   # the packages, clang-14 included
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DPC98_FUZZ=ON -DPC98_TESTS=OFF \
+  -DPC98_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=$(sed -n 's/^add_executable(\([a-z0-9_]*\).*/\1/p' fuzz/*/CMakeLists.txt | sort)
+if [ "${1:-}" = "--list" ] || [ -z "${1:-}" ]; then
+  echo "fuzz targets:"; echo "$targets" | sed 's/^/  /'; exit 0
+fi
+target=$1 seconds=${2:-60}
+cmake --build build-fuzz --target "$target" -j"$(nproc)"
+corpus="build-fuzz/corpus/$target"; mkdir -p "$corpus"
+seeds=$(dirname "$(grep -l "add_executable($target " fuzz/*/CMakeLists.txt)")/corpus
+[ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+exec "build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
