@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pc98 {
@@ -15,11 +16,16 @@ public:
 
     using Read = std::function<uint8_t(uint32_t linear)>;
     using Write = std::function<void(uint32_t linear, uint8_t value)>;
+    // Optional block faces: the same effect as reading or writing the bytes one by one in
+    // increasing order, for a run of bytes inside the device's pages.
+    using ReadBlock = std::function<void(uint32_t linear, uint8_t* destination, uint32_t length)>;
+    using WriteBlock = std::function<void(uint32_t linear, const uint8_t* source, uint32_t length)>;
 
     AddressSpace();
 
     // Hands the pages covering [first, last] to a device; both ends must be page bounds.
-    void map(uint32_t first, uint32_t last, Read read, Write write);
+    void map(uint32_t first, uint32_t last, Read read, Write write, ReadBlock read_block = {},
+             WriteBlock write_block = {});
 
     uint8_t read8(uint32_t linear);
     void write8(uint32_t linear, uint8_t value);
@@ -36,9 +42,14 @@ private:
     struct Device {
         Read read;
         Write write;
+        ReadBlock read_block;
+        WriteBlock write_block;
     };
     static constexpr int8_t ram_page = -1;
-    std::vector<uint8_t> ram_;
+    uint32_t run_length(uint32_t linear) const;
+    // Zero pages from the system, touched only where used: a program that uses little of its
+    // megabyte costs little to start.
+    std::unique_ptr<uint8_t, void (*)(void*)> ram_;
     std::vector<int8_t> page_device_;  // per page: index into devices_, or ram_page
     std::vector<Device> devices_;
 };

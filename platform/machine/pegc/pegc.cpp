@@ -1,5 +1,7 @@
 #include "platform/machine/pegc/pegc.h"
 
+#include <cstring>
+
 namespace pc98 {
 namespace {
 
@@ -25,6 +27,20 @@ void Pegc::write_window(int window, uint32_t offset, uint8_t value)
 {
     if (packed_pixel())
         screen_.vram()[bank(window) * window_size + offset] = value;
+}
+
+void Pegc::read_window_block(int window, uint32_t offset, uint8_t* destination, uint32_t length) const
+{
+    if (packed_pixel())
+        std::memcpy(destination, &screen_.vram()[bank(window) * window_size + offset], length);
+    else
+        std::memset(destination, 0xFF, length);
+}
+
+void Pegc::write_window_block(int window, uint32_t offset, const uint8_t* source, uint32_t length)
+{
+    if (packed_pixel())
+        std::memcpy(&screen_.vram()[bank(window) * window_size + offset], source, length);
 }
 
 uint8_t Pegc::read_register(uint32_t offset) const

@@ -20,6 +20,9 @@ public:
     // Memory faces: `offset` within the window (0..7FFFh) or within the register page.
     uint8_t read_window(int window, uint32_t offset) const;
     void write_window(int window, uint32_t offset, uint8_t value);
+    // A run of `length` bytes inside one window, as the byte faces would move them.
+    void read_window_block(int window, uint32_t offset, uint8_t* destination, uint32_t length) const;
+    void write_window_block(int window, uint32_t offset, const uint8_t* source, uint32_t length);
     uint8_t read_register(uint32_t offset) const;
     void write_register(uint32_t offset, uint8_t value);
 
