@@ -83,8 +83,11 @@ void ExtendedMemory::write(uint16_t handle, uint64_t offset, const uint8_t* sour
         uint32_t piece = std::min(length, chunk_size - within);
         if (b.chunks.size() <= index)
             b.chunks.resize(index + 1);
-        if (!b.chunks[index])
-            b.chunks[index] = std::make_unique<Chunk>();  // value-initialised: zero
+        if (!b.chunks[index]) {
+            b.chunks[index].reset(new Chunk);  // bytes never written read as zero:
+            if (piece < chunk_size)            // zero what this write leaves
+                b.chunks[index]->fill(0);
+        }
         std::memcpy(b.chunks[index]->data() + within, source, piece);
         offset += piece;
         source += piece;

@@ -117,6 +117,19 @@ void XmsDriver::move(Registers& registers)
     if (!in_bounds(request.dest_handle, request.dest_offset))
         return fail(registers, xms_error::invalid_dest_offset);
 
+    // Between a block and plain conventional memory the two sides cannot overlap: move directly.
+    if (request.source_handle == 0 && request.dest_handle != 0) {
+        if (const uint8_t* from = real_mode_.conventional(real_mode_linear(request.source_offset), request.length)) {
+            memory_.write(request.dest_handle, request.dest_offset, from, request.length);
+            return succeed(registers);
+        }
+    }
+    if (request.dest_handle == 0 && request.source_handle != 0) {
+        if (uint8_t* to = real_mode_.conventional(real_mode_linear(request.dest_offset), request.length)) {
+            memory_.read(request.source_handle, request.source_offset, to, request.length);
+            return succeed(registers);
+        }
+    }
     std::vector<uint8_t> bytes(request.length);
     if (request.source_handle == 0)
         real_mode_.copy_out(real_mode_linear(request.source_offset), bytes.data(), request.length);
