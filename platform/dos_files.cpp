@@ -32,7 +32,7 @@ Error error_of_errno(int error)
 
 Result<FileHandle> add_to_table(int fd)
 {
-    auto handle = Machine::running().files().add(fd);
+    auto handle = Machine::running().dos_call().files().add(fd);
     if (!handle) {
         ::close(fd);
         return {0, Error::too_many_open_files};
@@ -78,7 +78,7 @@ Result<FileHandle> create(const char* path)
 
 Result<uint16_t> read(FileHandle handle, void* buffer, uint16_t count)
 {
-    int fd = handle == standard_input ? 0 : Machine::running().files().fd(handle);
+    int fd = handle == standard_input ? 0 : Machine::running().dos_call().files().fd(handle);
     if (fd < 0)
         return {0, Error::invalid_handle};
     uint16_t total = 0;
@@ -105,7 +105,7 @@ Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count)
         write_stdout(buffer, count);
         return {count};
     }
-    int fd = handle == standard_error ? 2 : Machine::running().files().fd(handle);
+    int fd = handle == standard_error ? 2 : Machine::running().dos_call().files().fd(handle);
     if (fd < 0)
         return {0, Error::invalid_handle};
     if (count == 0) {
@@ -132,7 +132,7 @@ Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count)
 
 Result<uint32_t> seek(FileHandle handle, int32_t distance, SeekOrigin origin)
 {
-    int fd = Machine::running().files().fd(handle);
+    int fd = Machine::running().dos_call().files().fd(handle);
     if (fd < 0)
         return {0, Error::invalid_handle};
     int whence = origin == SeekOrigin::start ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
@@ -150,7 +150,7 @@ Result<uint16_t> close(FileHandle handle)
 {
     if (handle < FileTable::first_file_handle)
         return {0};  // the standard devices stay open
-    if (!Machine::running().files().close(handle))
+    if (!Machine::running().dos_call().files().close(handle))
         return {0, Error::invalid_handle};
     return {0};
 }

@@ -11,7 +11,7 @@
 
 namespace pc98::dos {
 
-void write_stdout(const void* bytes, size_t length) { Machine::running().console().write(bytes, length); }
+void write_stdout(const void* bytes, size_t length) { Machine::running().dos_call().console().write(bytes, length); }
 
 void vprint(const char* format, va_list arguments)
 {
@@ -39,23 +39,13 @@ void print(const char* format, ...)
     va_end(arguments);
 }
 
-bool key_waiting()
-{
-    Machine& machine = Machine::running();
-    return machine.keys().waiting(machine.now_ns());
-}
+bool key_waiting() { return Machine::running().dos_call().key_waiting(); }
 
-uint8_t read_key()
-{
-    Machine& machine = Machine::running();
-    machine.console().flush();
-    return machine.keys().read([&machine](uint64_t time) { machine.run_until(time); },
-                               [&machine] { machine.idle(); });
-}
+uint8_t read_key() { return Machine::running().dos_call().read_key(); }
 
 Result<int> exec(const char* program, std::span<const std::string> arguments)
 {
-    Machine& machine = Machine::running();
+    Machine& machine = Machine::running().dos_call();
     auto file = find_program(program, std::getenv("PATH"));
     if (!file)
         return {0, Error::file_not_found};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 
 namespace pc98::host {
@@ -38,12 +39,23 @@ void on_fatal_signal(int signal)
     std::raise(signal);
 }
 
+std::terminate_handler previous_terminate = nullptr;
+
+[[noreturn]] void on_terminate()
+{
+    put_back_mode();
+    if (previous_terminate)
+        previous_terminate();
+    std::abort();
+}
+
 void install_guards()
 {
-    static bool at_exit_registered = false;
-    if (!at_exit_registered) {
+    static bool process_guards = false;
+    if (!process_guards) {
         std::atexit(put_back_mode);
-        at_exit_registered = true;
+        previous_terminate = std::set_terminate(on_terminate);
+        process_guards = true;
     }
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;

@@ -1,6 +1,6 @@
 // Key bytes from the host's standard input. On a terminal, raw mode (no echo, no line editing,
-// no signals from keys) is entered on first use and restored on every way out: restore(),
-// destruction, exit and the fatal signals. Elsewhere (a pipe, a file) the bytes are read as
+// no signals from keys: Ctrl-C arrives as the byte 03h) is entered on first use and restored on
+// every way out: restore(), destruction, exit, std::terminate and the fatal signals. Elsewhere (a pipe, a file) the bytes are read as
 // they come, and the input ends at its end.
 #pragma once
 #include <cstdint>
@@ -20,6 +20,7 @@ public:
     // The next byte, waiting for it; nullopt at the end of the input.
     std::optional<uint8_t> read_byte();
     bool ended() const { return ended_ && !lookahead_; }
+    bool is_terminal() const { return is_terminal_; }
 
     // Back to the terminal's own mode (before a child program runs); raw again on next use.
     void restore();

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/host/audio/open_audio_sink.h"
+#include "platform/machine/bios/interrupt_vectors.h"
 #include "platform/machine/memory/bios_data.h"
 
 namespace pc98 {
 namespace {
 
 Machine* current_machine = nullptr;
-
-void no_handler() {}
 
 // Conventional memory for the program's blocks ends at A000:0000 and starts above the BIOS
 // data area, the resident system and the program's own image (its static data).
@@ -74,21 +74,27 @@ std::unique_ptr<ScreenFile> Machine::open_screen(const Settings& settings, bool&
 
 Machine::Machine(const Settings& settings)
     : settings_(settings),
+      key_script_(dos::KeyInput::load_script(settings_.key_script)),
       screen_(open_screen(settings_, temporary_screen_)),
       ports_(notes_, [this] { return now_ns(); }),
+      pit_(scheduler_, settings_.timer_2mhz ? IntervalTimer::clock_2mhz : IntervalTimer::clock_2_5mhz),
+      retrace_(scheduler_),
+      keyboard_(scheduler_),
       pegc_(*screen_),
       crt_bios_(memory_, notes_),
       memory_arena_(uint16_t(0xA000 - arena_paragraphs(settings_.conventional_kb)),
                     arena_paragraphs(settings_.conventional_kb)),
       console_(settings_.console, settings_.console_capture),
-      keys_(settings_.key_script, notes_)
+      keys_(std::move(key_script_), scheduler_, keyboard_)
 {
-    vectors_.fill(no_handler);
+    bios::fill_vector_table(vectors_);
     if (settings_.xms_kb > 0)
         xms_driver_ = std::make_unique<XmsDriver>(settings_.xms_kb, memory_);
     if (!settings_.trace_path.empty() && !ports_.trace_to(settings_.trace_path, settings_.trace_append))
         notes_.once("trace file " + settings_.trace_path + " cannot be created; no trace");
     wire_memory();
+    wire_chips();
+    wire_sound();
     wire_ports();
     wire_firmware();
     fill_bios_data();
@@ -96,6 +102,7 @@ Machine::Machine(const Settings& settings)
 
 Machine::~Machine()
 {
+    finish_sound();
     files_.close_all();
     console_.finish();
     keys_.release_terminal();
@@ -110,25 +117,90 @@ void Machine::wire_memory()
 {
     memory_.map(Pegc::window_a_base, Pegc::window_a_base + Pegc::window_size - 1,
                 [this](uint32_t a) { return pegc_.read_window(0, a - Pegc::window_a_base); },
-                [this](uint32_t a, uint8_t v) { pegc_.write_window(0, a - Pegc::window_a_base, v); });
+                [this](uint32_t a, uint8_t v) { pegc_.write_window(0, a - Pegc::window_a_base, v); },
+                [this](uint32_t a, uint8_t* d, uint32_t n) { pegc_.read_window_block(0, a - Pegc::window_a_base, d, n); },
+                [this](uint32_t a, const uint8_t* s, uint32_t n) { pegc_.write_window_block(0, a - Pegc::window_a_base, s, n); });
     memory_.map(Pegc::window_b_base, Pegc::window_b_base + Pegc::window_size - 1,
                 [this](uint32_t a) { return pegc_.read_window(1, a - Pegc::window_b_base); },
-                [this](uint32_t a, uint8_t v) { pegc_.write_window(1, a - Pegc::window_b_base, v); });
+                [this](uint32_t a, uint8_t v) { pegc_.write_window(1, a - Pegc::window_b_base, v); },
+                [this](uint32_t a, uint8_t* d, uint32_t n) { pegc_.read_window_block(1, a - Pegc::window_b_base, d, n); },
+                [this](uint32_t a, const uint8_t* s, uint32_t n) { pegc_.write_window_block(1, a - Pegc::window_b_base, s, n); });
     memory_.map(Pegc::register_page, Pegc::register_page + AddressSpace::page_size - 1,
                 [this](uint32_t a) { return pegc_.read_register(a - Pegc::register_page); },
                 [this](uint32_t a, uint8_t v) { pegc_.write_register(a - Pegc::register_page, v); });
 }
 
-// The port map.
-//   A8h        PEGC palette index          AAh, ACh, AEh  palette green, red, blue
-//   6Ah        PEGC mode (write)
+// The port map: every port the machine answers, with its device. Ports not listed read FFh
+// and drop writes, with a note (port_bus.h); a null handler leaves one direction unconnected
+// without a note.
 void Machine::wire_ports()
 {
+    struct PortEntry {
+        uint16_t port;
+        const char* device;  // for the reader of this table
+        PortRead read;
+        PortWrite write;
+    };
+    auto pic = [this](Pic8259& chip, int index) -> std::pair<PortRead, PortWrite> {
+        return {[&chip, index](uint16_t) { return chip.read(index); },
+                [&chip, index](uint16_t, uint8_t v) { chip.write(index, v); }};
+    };
+    auto [master_0_read, master_0_write] = pic(pics_.master(), 0);
+    auto [master_1_read, master_1_write] = pic(pics_.master(), 1);
+    auto [slave_0_read, slave_0_write] = pic(pics_.slave(), 0);
+    auto [slave_1_read, slave_1_write] = pic(pics_.slave(), 1);
+    auto timer_read = [this](int index) -> PortRead { return [this, index](uint16_t) { return pit_.read(index); }; };
+    auto timer_write = [this](int index) -> PortWrite {
+        return [this, index](uint16_t, uint8_t v) { pit_.write(index, v); };
+    };
     auto palette_read = [this](uint16_t port) { return pegc_.read_palette_port(port); };
     auto palette_write = [this](uint16_t port, uint8_t v) { pegc_.write_palette_port(port, v); };
-    for (uint16_t port : {0xA8, 0xAA, 0xAC, 0xAE})
-        map_ports(port, port, palette_read, palette_write);
-    map_ports(0x6A, 0x6A, nullptr, [this](uint16_t, uint8_t v) { pegc_.write_mode_port(v); });
+
+    const PortEntry map[] = {
+        {0x00, "interrupt controller, master: ICW1, OCW2, OCW3 / IRR, ISR", master_0_read, master_0_write},
+        {0x02, "interrupt controller, master: ICW2-4, mask", master_1_read, master_1_write},
+        {0x08, "interrupt controller, slave: ICW1, OCW2, OCW3 / IRR, ISR", slave_0_read, slave_0_write},
+        {0x0A, "interrupt controller, slave: ICW2-4, mask", slave_1_read, slave_1_write},
+        {0x35, "system port: port C", [this](uint16_t) { return system_port_.read(0); },
+         [this](uint16_t, uint8_t v) { system_port_.write(0, v); }},
+        {0x37, "system port: bit set/reset", nullptr, [this](uint16_t, uint8_t v) { system_port_.write(1, v); }},
+        {0x5F, "I/O delay: writes only take time on the hardware", nullptr, [](uint16_t, uint8_t) {}},
+        {0x64, "vertical retrace: re-arm the interrupt", nullptr, [this](uint16_t, uint8_t v) { retrace_.write(0, v); }},
+        {0x6A, "PEGC mode", nullptr, [this](uint16_t, uint8_t v) { pegc_.write_mode_port(v); }},
+        {0x71, "interval timer counter 0 (system timer, IRQ 0)", timer_read(0), timer_write(0)},
+        {0x73, "interval timer counter 1 (beeper)", timer_read(1), timer_write(1)},
+        {0x75, "interval timer counter 2 (serial clock)", timer_read(2), timer_write(2)},
+        {0x77, "interval timer control word", nullptr, timer_write(3)},
+        {0xA8, "PEGC palette index", palette_read, palette_write},
+        {0xAA, "PEGC palette green", palette_read, palette_write},
+        {0xAC, "PEGC palette red", palette_read, palette_write},
+        {0xAE, "PEGC palette blue", palette_read, palette_write},
+        {0x3FD9, "interval timer counter 0 (alias)", timer_read(0), timer_write(0)},
+        {0x3FDB, "interval timer counter 1 (alias)", timer_read(1), timer_write(1)},
+        {0x3FDD, "interval timer counter 2 (alias)", timer_read(2), timer_write(2)},
+        {0x3FDF, "interval timer control word (alias)", nullptr, timer_write(3)},
+        // What this port drives lies outside the machine as modelled: it keeps the byte last
+        // written and reads it back.
+        {0xFE8E, "latch", [this](uint16_t) { return port_fe8e_; }, [this](uint16_t, uint8_t v) { port_fe8e_ = v; }},
+    };
+    for (const PortEntry& entry : map)
+        map_ports(entry.port, entry.port, entry.read, entry.write);
+    wire_board86_ports();
+}
+
+// The timing chips and the keyboard, as the firmware leaves them.
+//   counter 0 OUT -> IRQ 0        counter 1 OUT -> beeper speaker    system port bit 3 -> buzzer gate
+//   vertical retrace -> IRQ 2     key-state bitmap -> 0000:052A..0539   counter 2 -> nothing
+void Machine::wire_chips()
+{
+    pics_.reset_as_bios_leaves();
+    pit_.leave_unwired(2);  // the serial interface is not modelled
+    pit_.on_out[0] = [this](bool level, Ticks) { pics_.set_irq(0, level); };
+    pit_.on_out[1] = [this](bool level, Ticks when) { speaker_.set_counter_output(when, level); };
+    pit_.reset_as_bios_leaves();
+    system_port_.on_buzzer_gate = [this](bool on) { speaker_.set_gate(scheduler_.now(), on); };
+    retrace_.on_interrupt = [this](bool level) { pics_.set_irq(2, level); };
+    keyboard_.on_key_state_byte = [this](uint16_t address, uint8_t value) { memory_.write8(address, value); };
 }
 
 // INT 18h: the CRT BIOS. INT 2Fh: the multiplex interrupt, where the XMS driver answers.
@@ -167,6 +239,7 @@ void Machine::software_interrupt(uint8_t vector, Registers& registers)
         services_[vector](registers);
     else
         deliver(vector);
+    take_interrupts();
 }
 
 void Machine::far_call(FarPtr entry, Registers& registers)
@@ -174,6 +247,7 @@ void Machine::far_call(FarPtr entry, Registers& registers)
     for (auto& [address, service] : far_entries_) {
         if (address == entry) {
             service(registers);
+            take_interrupts();
             return;
         }
     }
@@ -185,44 +259,7 @@ void Machine::far_call(FarPtr entry, Registers& registers)
 
 void Machine::set_vector(uint8_t number, InterruptHandler handler)
 {
-    vectors_[number] = handler ? handler : no_handler;
-}
-
-void Machine::deliver(uint8_t number)
-{
-    bool flag = interrupt_flag_;
-    interrupt_flag_ = false;
-    vectors_[number]();
-    interrupt_flag_ = flag;
-}
-
-void Machine::set_interrupt_flag(bool set)
-{
-    bool was_set = interrupt_flag_;
-    interrupt_flag_ = set;
-    if (set && !was_set)
-        for (auto& hook : interrupts_enabled_hooks_)
-            hook();
-}
-
-void Machine::run_until(uint64_t time_ns)
-{
-    if (run_until_)
-        run_until_(time_ns);
-    else
-        virtual_now_ns_ = std::max(virtual_now_ns_, time_ns);
-}
-
-void Machine::set_clock(std::function<uint64_t()> now, std::function<void(uint64_t)> run_until)
-{
-    now_ = std::move(now);
-    run_until_ = std::move(run_until);
-}
-
-void Machine::idle()
-{
-    for (auto& hook : idle_hooks_)
-        hook();
+    vectors_[number] = handler ? handler : bios::return_at_once;
 }
 
 std::vector<std::pair<std::string, std::string>> Machine::prepare_for_child()

@@ -2,33 +2,33 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
-#include "platform/machine/dos/key_script.h"
+#include "platform/program.h"
+#include "platform/real_mode.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
 
 namespace pc98 {
 namespace {
 
-TEST(KeyScript, ParsesEventsAndReportsBadLines)
+TEST(KeyInput, AMalformedScriptStopsTheRunWithOneMessage)
 {
-    std::vector<std::string> errors;
-    auto script = dos::KeyScript::parse(
-        "0.5 a\n1 space\n\n1.25 return\r\n2 esc\nx a\n3\n3 spacebar\n3 a b\n1 Z\n", errors);
-    struct Expected {
-        uint64_t time_ns;
-        uint8_t key;
-    };
-    // A time written earlier than the one before it comes together with that one.
-    for (Expected e : {Expected{500000000, 'a'}, Expected{1000000000, ' '}, Expected{1250000000, '\r'},
-                       Expected{2000000000, 0x1B}, Expected{2000000000, 'Z'}}) {
-        ASSERT_FALSE(script.exhausted());
-        dos::KeyEvent event = script.take();
-        EXPECT_EQ(event.time_ns, e.time_ns);
-        EXPECT_EQ(event.key, e.key);
-    }
-    EXPECT_TRUE(script.exhausted());
-    EXPECT_EQ(errors, (std::vector<std::string>{"line 6: expected SECONDS KEY", "line 7: expected SECONDS KEY",
-                                                "line 8: expected SECONDS KEY", "line 9: expected SECONDS KEY"}));
+    test::TempDir dir;
+    dir.write("keys.txt", "0.5 a\n0.25 b\n");
+    Settings settings = test::quiet_settings();
+    settings.key_script = dir / "keys.txt";
+    bool entered = false;
+    testing::internal::CaptureStderr();
+    int code = run_program(settings, [&] { entered = true; });
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(errors, "pc98: " + (dir / "keys.txt") + ": key script line 2: time is before the previous line's\n");
+
+    settings.key_script = dir / "missing.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_program(settings, [&] { entered = true; }), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pc98: key script " + (dir / "missing.txt") + " cannot be read\n");
+    EXPECT_FALSE(entered);
 }
 
 TEST(KeyInput, ScriptedKeysComeInVirtualTimeThenEsc)
@@ -41,13 +41,21 @@ TEST(KeyInput, ScriptedKeysComeInVirtualTimeThenEsc)
     Machine& machine = session.machine();
     EXPECT_TRUE(dos::key_waiting());
     EXPECT_EQ(dos::read_key(), '1');
+    EXPECT_EQ(machine.now_ns(), 0u);
     EXPECT_FALSE(dos::key_waiting()) << "the next key is due at 0.5 s";
+    EXPECT_EQ(machine.now_ns(), 1000000u) << "a test finding no key takes 1 ms";
     EXPECT_EQ(dos::read_key(), ' ');
     EXPECT_EQ(machine.now_ns(), 500000000u);
     EXPECT_EQ(dos::read_key(), 0x1B);
     EXPECT_EQ(machine.now_ns(), 2000000000u);
+    EXPECT_EQ(dos::read_key(), 0x1B) << "one second after the script's last line";
+    EXPECT_EQ(machine.now_ns(), 3000000000u);
+    EXPECT_NE(peek8(0, 0x052A) & 1, 0) << "ESC is down";
     EXPECT_FALSE(dos::key_waiting());
-    EXPECT_EQ(dos::read_key(), 0x1B) << "an exhausted script gives ESC";
+    EXPECT_EQ(machine.now_ns(), 3001000000u);
+    EXPECT_EQ(dos::read_key(), 0x1B) << "a read after the script gives a fresh ESC stroke";
+    EXPECT_EQ(machine.now_ns(), 3001000000u);
+    EXPECT_NE(peek8(0, 0x052A) & 1, 0);
     EXPECT_FALSE(dos::key_waiting());
 }
 
@@ -65,6 +73,9 @@ TEST(KeyInput, PipedInputThenEscAtItsEnd)
         EXPECT_EQ(dos::read_key(), 'x');
         EXPECT_TRUE(dos::key_waiting());
         EXPECT_EQ(dos::read_key(), 'y');
+        EXPECT_TRUE(dos::key_waiting()) << "the end of the input strikes ESC";
+        EXPECT_EQ(dos::read_key(), 0x1B);
+        EXPECT_NE(peek8(0, 0x052A) & 1, 0);
         EXPECT_FALSE(dos::key_waiting());
         EXPECT_EQ(dos::read_key(), 0x1B);
     }

@@ -66,22 +66,22 @@ void counting_handler()
 
 TEST_F(MachineServicesTest, VectorsRunAsInterruptServiceRoutines)
 {
-    InterruptHandler original = dos::get_vector(0x23);
+    InterruptHandler original = dos::get_vector(0x60);
     original();  // the default handler does nothing
     calls_seen = 0;
-    dos::set_vector(0x23, counting_handler);
-    EXPECT_EQ(dos::get_vector(0x23), counting_handler);
+    dos::set_vector(0x60, counting_handler);
+    EXPECT_EQ(dos::get_vector(0x60), counting_handler);
     Registers r;
-    software_interrupt(0x23, r);
-    machine().deliver(0x23);
+    software_interrupt(0x60, r);
+    machine().deliver(0x60);
     EXPECT_EQ(calls_seen, 2);
     EXPECT_FALSE(flag_inside);
     EXPECT_TRUE(interrupt_flag()) << "restored on return";
     disable_interrupts();
-    machine().deliver(0x23);
+    machine().deliver(0x60);
     EXPECT_FALSE(interrupt_flag());
     enable_interrupts();
-    dos::set_vector(0x23, original);
+    dos::set_vector(0x60, original);
 }
 
 TEST_F(MachineServicesTest, PortMapRoutesAndUnmappedPortsReadFF)

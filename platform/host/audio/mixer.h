@@ -32,6 +32,7 @@ public:
     // The machine time of the frame the listener hears now.
     Ticks heard_time() const;
     AudioSink& sink() { return *sink_; }
+    const AudioSink& sink() const { return *sink_; }
 
 private:
     void render_slice(Ticks time);

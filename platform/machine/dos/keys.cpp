@@ -2,60 +2,107 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "platform/machine/keyboard/scan_codes.h"
 
 namespace pc98::dos {
+namespace {
 
-KeyInput::KeyInput(const std::string& script_path, Notes& notes)
+std::string read_script(const std::string& path)
 {
-    if (script_path.empty())
-        return;
-    std::ifstream file(script_path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("key script " + path + " cannot be read");
     std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+KeyInput::Script KeyInput::load_script(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    KeyScript script = parse_key_script(read_script(path));
+    if (!script.ok())
+        throw std::runtime_error(path + ": " + script.error);
+    return std::move(script.events);
+}
+
+KeyInput::KeyInput(Script script, Scheduler& scheduler, Keyboard& keyboard)
+    : scheduler_(scheduler), keyboard_(keyboard)
+{
+    if (script)
+        scripted_ = std::make_unique<ScriptedKeys>(scheduler_, keyboard_, std::move(*script));
+}
+
+host::TerminalInput& KeyInput::host()
+{
+    if (!host_)
+        host_ = std::make_unique<host::TerminalInput>(0);
+    return *host_;
+}
+
+bool KeyInput::exhausted() const
+{
+    if (scripted_)
+        return scripted_->finished();
+    return end_struck_;
+}
+
+void KeyInput::strike_esc() { keyboard_.stroke(KeyStroke{0x1B, scan::esc}); }
+
+void KeyInput::type(const KeyStroke& stroke, int& breaks)
+{
+    if (stroke.character == ctrl_c && !stroke.key)
+        ++breaks;
     else
-        notes.once("key script " + script_path + " cannot be read; no keys will come");
-    std::vector<std::string> errors;
-    script_ = KeyScript::parse(text.str(), errors);
-    for (const std::string& error : errors)
-        notes.once("key script " + script_path + ", " + error);
+        keyboard_.stroke(stroke);
 }
 
-host::TerminalInput& KeyInput::terminal()
+int KeyInput::take_host_bytes(int timeout_ms, const std::function<void()>& catch_up)
 {
-    if (!terminal_)
-        terminal_ = std::make_unique<host::TerminalInput>(0);
-    return *terminal_;
-}
-
-bool KeyInput::waiting(uint64_t now_ns)
-{
-    if (script_)
-        return !script_->exhausted() && script_->next().time_ns <= now_ns;
-    return terminal().byte_waiting(0);
-}
-
-uint8_t KeyInput::read(const std::function<void(uint64_t)>& run_until, const std::function<void()>& idle)
-{
-    if (script_) {
-        if (script_->exhausted())
-            return esc;
-        run_until(script_->next().time_ns);
-        return script_->take().key;
+    int breaks = 0;
+    if (scripted_ || end_struck_)
+        return breaks;
+    host::TerminalInput& input = host();
+    std::vector<TimedKeyStroke> strokes;
+    int wait = timeout_ms;
+    while (input.byte_waiting(wait)) {
+        wait = 0;
+        catch_up();
+        uint8_t byte = *input.read_byte();
+        if (input.is_terminal())
+            decoder_.feed(byte, scheduler_.now(), strokes);
+        else
+            strokes.push_back({scheduler_.now(), KeyStroke{byte, scan::key_for_character(byte)}});
+        for (const TimedKeyStroke& s : strokes)
+            type(s.stroke, breaks);
+        strokes.clear();
     }
-    host::TerminalInput& input = terminal();
-    while (!input.byte_waiting(10)) {
-        if (input.ended())
-            return esc;
-        idle();
+    catch_up();
+    strokes.clear();
+    decoder_.idle(scheduler_.now(), strokes);  // a lone ESC whose wait is over is the ESC key
+    for (const TimedKeyStroke& s : strokes)
+        type(s.stroke, breaks);
+    if (input.ended()) {
+        strokes.clear();
+        if (auto deadline = decoder_.deadline())
+            decoder_.idle(*deadline, strokes);  // a last lone ESC needs no wait
+        for (const TimedKeyStroke& s : strokes)
+            type(s.stroke, breaks);
+        strike_esc();
+        end_struck_ = true;
     }
-    return input.read_byte().value_or(esc);
+    return breaks;
 }
 
 void KeyInput::release_terminal()
 {
-    if (terminal_)
-        terminal_->restore();
+    if (host_)
+        host_->restore();
 }
 
 } // namespace pc98::dos

@@ -16,6 +16,11 @@ IntervalTimer::IntervalTimer(Scheduler& scheduler, uint32_t clock_hz)
     }
 }
 
+void IntervalTimer::leave_unwired(int counter) {
+    wired_[counter] = false;
+    scheduler_.cancel(timers_[counter]);
+}
+
 void IntervalTimer::reset_as_bios_leaves() {
     const bool fast = clock_hz_ == clock_2_5mhz;
     const uint16_t counts[3] = {uint16_t(fast ? 24576 : 19968), uint16_t(fast ? 1229 : 998),
@@ -69,7 +74,7 @@ void IntervalTimer::update(int i) {
         reported_[i] = level;
         if (on_out[i]) on_out[i](level, now);
     }
-    const Ticks next = counters_[i].next_edge(now);
+    const Ticks next = wired_[i] ? counters_[i].next_edge(now) : -1;
     if (next < 0)
         scheduler_.cancel(timers_[i]);
     else

@@ -27,6 +27,10 @@ public:
     // the serial clock of 9600 baud x 16 (mode 3, 16 or 13).
     void reset_as_bios_leaves();
 
+    // OUT of this counter drives nothing: its edges cost no events (the serial clock's 153.6 kHz
+    // would flood the scheduler); its count is still computed from time when read.
+    void leave_unwired(int counter);
+
     uint8_t read(int port_index);
     void write(int port_index, uint8_t value);
 
@@ -45,6 +49,7 @@ private:
     std::array<Counter, 3> counters_;
     std::array<TimerId, 3> timers_{};
     std::array<bool, 3> reported_{};
+    std::array<bool, 3> wired_{true, true, true};
 };
 
 } // namespace pc98

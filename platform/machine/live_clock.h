@@ -1,0 +1,27 @@
+// How far a live machine may run: as far as the host's clock has gone since the machine
+// started, or, while a sound device plays, at most `lead` past what the listener hears now (so
+// a key reaches the speaker within the lead plus the device's own latency). The machine only
+// catches up where the program waits; between waits its time stands still.
+#pragma once
+#include <chrono>
+
+#include "platform/machine/scheduler/virtual_time.h"
+
+namespace pc98 {
+
+class Mixer;
+
+class LiveClock {
+public:
+    static constexpr Ticks lead = 20 * ticks_per_millisecond;
+
+    LiveClock() : start_(std::chrono::steady_clock::now()) {}
+
+    // The machine time the host allows now, never before `now`.
+    Ticks target(Ticks now, const Mixer* mixer) const;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace pc98

@@ -1,0 +1,140 @@
+// The sound hardware on the machine: the 86 board (its sound chip's SSG and its PCM unit) on the
+// port map with its interrupt line, the beeper's speaker, and the mixer that renders them into
+// the sink PC98_AUDIO names, in machine time.
+#include <cstdlib>
+
+#include "platform/host/audio/open_audio_sink.h"
+#include "platform/machine/machine.h"
+
+namespace pc98 {
+namespace {
+
+// The controller line of each interrupt setting of the board: INT0, INT6, INT41, INT5.
+constexpr int board_irq[4] = {3, 13, 10, 12};
+
+constexpr uint16_t pcm_identity_port = 0xA460, pcm_volume_port = 0xA466, pcm_fifo_control_port = 0xA468,
+                   pcm_dac_control_port = 0xA46A, pcm_fifo_port = 0xA46C;
+
+constexpr float beeper_gain = 0.5f, ssg_gain = 0.25f, pcm_gain = 0.5f;
+
+} // namespace
+
+void Machine::wire_sound()
+{
+    if (settings_.board86) {
+        ssg_ = std::make_unique<SoundChip>(settings_.board86->interrupt);
+        pcm86_ = std::make_unique<Pcm86>(settings_.board86->base);
+        const int irq = board_irq[settings_.board86->interrupt & 3];
+        pcm86_->request_changed = [this, irq](bool raised) { pics_.set_irq(irq, raised); };
+        board_request_timer_ = scheduler_.add_timer([this](Ticks due, uint32_t) {
+            pcm86_->advance_to(due);
+            board_accessed();
+        });
+    }
+    if (settings_.audio == "none")
+        return;
+    AudioSinkChoice choice = open_audio_sink(settings_.audio);
+    if (!choice.note.empty())
+        notes_.once(choice.note);
+    if (choice.failed)
+        return;  // silence needs no rendering
+    mixer_ = std::make_unique<Mixer>(std::move(choice.sink));
+    StepChannel& beep = mixer_->add_step_channel(beeper_gain);
+    speaker_.level_changed = [&beep](Ticks time, float level) { beep.set_level(time, level); };
+    if (ssg_) {
+        StepChannel& psg = mixer_->add_step_channel(ssg_gain);
+        ssg_->output_changed = [&psg](Ticks time, float level) { psg.set_level(time, level); };
+        StreamChannel& pcm = mixer_->add_stream_channel(pcm_gain);
+        pcm86_->output = {[&pcm](Ticks time, double rate) { pcm.begin_run(time, rate); },
+                          [&pcm](const float* frames, size_t count) { pcm.push(frames, count); },
+                          [&pcm](Ticks time) { pcm.end_run(time); }};
+    }
+    render_timer_ = scheduler_.add_timer([this](Ticks due, uint32_t) { render_sound(due); });
+    scheduler_.schedule_periodic(render_timer_, render_period, Period{render_period, 1});
+}
+
+// The board's ports, at its base (188h or 288h): the sound chip's address/status and data
+// ports at base and base + 2, and the PCM unit at A460h-A46Ch. The sound chip is reached only
+// at the board's own base: with the board at 288h nothing answers at 188h. While the identity
+// port's bit 1 masks the sound chip, its ports read FFh and drop writes.
+void Machine::wire_board86_ports()
+{
+    if (!settings_.board86)
+        return;
+    const uint16_t base = settings_.board86->base;
+    map_ports(base, base,
+              [this](uint16_t) { return pcm86_->sound_chip_masked() ? uint8_t(0xFF) : ssg_->read_status(); },
+              [this](uint16_t, uint8_t v) {
+                  if (!pcm86_->sound_chip_masked())
+                      ssg_->write_address(v);
+              });
+    map_ports(uint16_t(base + 2), uint16_t(base + 2),
+              [this](uint16_t) { return pcm86_->sound_chip_masked() ? uint8_t(0xFF) : ssg_->read_data(); },
+              [this](uint16_t, uint8_t v) {
+                  if (!pcm86_->sound_chip_masked())
+                      ssg_->write_data(now(), v);
+              });
+
+    map_ports(pcm_identity_port, pcm_identity_port, [this](uint16_t) { return pcm86_->read_identity(); },
+              [this](uint16_t, uint8_t v) { pcm86_->write_identity(v); });
+    map_ports(pcm_volume_port, pcm_volume_port,
+              [this](uint16_t) {
+                  uint8_t v = pcm86_->read_status(now());
+                  board_accessed();
+                  return v;
+              },
+              [this](uint16_t, uint8_t v) {
+                  pcm86_->write_volume(now(), v);
+                  board_accessed();
+              });
+    map_ports(pcm_fifo_control_port, pcm_fifo_control_port,
+              [this](uint16_t) {
+                  uint8_t v = pcm86_->read_fifo_control(now());
+                  board_accessed();
+                  return v;
+              },
+              [this](uint16_t, uint8_t v) {
+                  pcm86_->write_fifo_control(now(), v);
+                  board_accessed();
+              });
+    map_ports(pcm_dac_control_port, pcm_dac_control_port, [this](uint16_t) { return pcm86_->read_dac_control(); },
+              [this](uint16_t, uint8_t v) {
+                  pcm86_->write_dac_control(now(), v);
+                  board_accessed();
+              });
+    map_ports(pcm_fifo_port, pcm_fifo_port, nullptr, [this](uint16_t, uint8_t v) {
+        pcm86_->write_fifo(now(), v);
+        board_accessed();
+    });
+}
+
+void Machine::board_accessed()
+{
+    if (auto due = pcm86_->next_request_time())
+        scheduler_.schedule(board_request_timer_, *due);
+    else
+        scheduler_.cancel(board_request_timer_);
+}
+
+// Every level change up to `time` has been reported (the chips' edges are events before this
+// one); the board and the sound chip catch up, then the mixer renders.
+void Machine::render_sound(Ticks time)
+{
+    if (pcm86_) {
+        pcm86_->advance_to(time);
+        board_accessed();
+    }
+    if (ssg_)
+        ssg_->advance_to(time);
+    mixer_->render_until(time);
+}
+
+void Machine::finish_sound()
+{
+    if (!mixer_)
+        return;
+    render_sound(now());
+    mixer_->finish();
+}
+
+} // namespace pc98

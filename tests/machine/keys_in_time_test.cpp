@@ -1,0 +1,92 @@
+// Keys reach the program at their machine times, with the key-state bitmap at 0000:052Ah
+// following the ESC key; Ctrl-C from the host raises INT 23h.
+#include <unistd.h>
+
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/program.h"
+#include "platform/real_mode.h"
+#include "machine_fixture.h"
+#include "temp_dir.h"
+
+namespace pc98 {
+namespace {
+
+bool esc_down() { return peek8(0x0000, 0x052A) & 0x01; }
+
+TEST(ScriptedKeys, CharactersAtTheirTimesAndEscHeldFor50ms)
+{
+    test::TempDir dir;
+    dir.write("keys.txt", "0.25 x\n0.5 esc\n");
+    Settings settings = test::quiet_settings();
+    settings.key_script = dir / "keys.txt";
+    MachineSession session(settings);
+    Machine& machine = session.machine();
+
+    EXPECT_EQ(dos::read_key(), 'x');
+    EXPECT_EQ(machine.now_ns(), 250000000u);
+    EXPECT_FALSE(esc_down());
+    EXPECT_EQ(dos::read_key(), 0x1B);
+    EXPECT_EQ(machine.now_ns(), 500000000u);
+    EXPECT_TRUE(esc_down());
+    machine.run_until(549999999);
+    EXPECT_TRUE(esc_down()) << "held until 50 ms after the stroke";
+    machine.run_until(550000000);
+    EXPECT_FALSE(esc_down());
+}
+
+// Standard input that is not a terminal, for one test.
+class PipedInput {
+public:
+    explicit PipedInput(const std::string& bytes)
+    {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        close(ends[1]);
+        saved_ = dup(0);
+        dup2(ends[0], 0);
+        close(ends[0]);
+    }
+    ~PipedInput()
+    {
+        dup2(saved_, 0);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+int breaks_seen;
+void break_handler() { ++breaks_seen; }
+
+TEST(HostKeys, CtrlCRaisesInt23hInsteadOfTypingACharacter)
+{
+    PipedInput input("a\x03" "b");
+    breaks_seen = 0;
+    std::string typed;
+    int code = run_program(test::quiet_settings(), [&] {
+        dos::set_vector(0x23, break_handler);
+        typed += char(dos::read_key());
+        typed += char(dos::read_key());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(breaks_seen, 1);
+}
+
+TEST(HostKeys, CtrlCEndsAProgramThatKeepsTheDefaultBreakHandler)
+{
+    PipedInput input("\x03" "a");
+    bool went_on = false;
+    int code = run_program(test::quiet_settings(), [&] {
+        dos::read_key();
+        went_on = true;
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(went_on);
+}
+
+} // namespace
+} // namespace pc98
