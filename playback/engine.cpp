@@ -2,8 +2,6 @@
 // board scheme, and the vectors they take over.
 #include "playback/engine.h"
 
-#include <algorithm>
-
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -11,6 +9,7 @@
 #include "playback/board86_pcm.h"
 #include "playback/device_board86.h"
 #include "playback/devices.h"
+#include "playback/engine_rates.h"
 #include "playback/engine_state.h"
 #include "playback/engine_xms.h"
 #include "playback/handlers.h"
@@ -33,8 +32,6 @@ constexpr uint16_t retrace_reset_port = 0x64;
 constexpr uint32_t clock_2_5mhz = 2457600;
 constexpr uint32_t clock_2mhz = 1996800;
 
-constexpr uint16_t board86_rate_table[8] = {44100, 33080, 22050, 16540, 11030, 8270, 5520, 4130};
-
 bool timer_scheme(OutputDevice device)
 {
     return device == OutputDevice::Beeper || device == OutputDevice::Ssg;
@@ -55,26 +52,6 @@ void write_master_mask(uint8_t clear, uint8_t set)
 uint32_t read_timer_clock()
 {
     return (pc98::peek8(0x0000, 0x0501) & 0x80) ? clock_2mhz : clock_2_5mhz;
-}
-
-// The rates at which the engine's arithmetic holds: a 16-bit timer count in the timer scheme
-// (and never 0), at most the board's top rate in the board scheme.
-uint16_t playable_rate(uint16_t rate, OutputDevice device, uint32_t timer_clock)
-{
-    if (timer_scheme(device)) {
-        const uint32_t lowest = (timer_clock + 65534) / 65535;
-        return uint16_t(std::max<uint32_t>(rate, lowest));
-    }
-    return std::clamp<uint16_t>(rate, 1, board86_rate_table[0]);
-}
-
-// The slowest table entry that is still at least the rate, scanning from code 7 upwards.
-uint8_t choose_board_rate_code(uint16_t rate, uint16_t rate_step_bias)
-{
-    int index = 7;
-    while (index > 0 && board86_rate_table[index] < rate)
-        --index;
-    return uint8_t(std::max(index - int(rate_step_bias), 0));
 }
 
 void set_up_voices(uint16_t handle)
