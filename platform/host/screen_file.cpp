@@ -60,22 +60,45 @@ std::unique_ptr<ScreenFile> ScreenFile::open(const std::string& path)
         fail(path, std::strerror(error));
     }
     void* mapping = mmap(nullptr, file_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    int error = errno;
-    close(fd);
-    if (mapping == MAP_FAILED)
+    if (mapping == MAP_FAILED) {
+        int error = errno;
+        close(fd);
         fail(path, std::strerror(error));
+    }
     std::memcpy(mapping, magic, sizeof magic);
-    return std::unique_ptr<ScreenFile>(new ScreenFile(path, mapping, file_size));
+    return std::unique_ptr<ScreenFile>(new ScreenFile(path, fd, mapping, file_size));
 }
 
-ScreenFile::ScreenFile(std::string path, void* mapping, size_t size)
-    : path_(std::move(path)), mapping_(mapping), size_(size),
+ScreenFile::ScreenFile(std::string path, int fd, void* mapping, size_t size)
+    : path_(std::move(path)), fd_(fd), mapping_(mapping), size_(size),
       vram_(static_cast<uint8_t*>(mapping) + header_size),
       palette_(reinterpret_cast<PaletteEntry*>(static_cast<uint8_t*>(mapping) + palette_offset)),
       mode_(reinterpret_cast<ScreenMode*>(static_cast<uint8_t*>(mapping) + mode_offset))
 {
 }
 
-ScreenFile::~ScreenFile() { munmap(mapping_, size_); }
+ScreenFile::~ScreenFile()
+{
+    munmap(mapping_, size_);
+    close(fd_);
+}
+
+// Whatever the file does not take (a full disk, say) goes through the mapping, as it always
+// could.
+void ScreenFile::write_vram(uint32_t offset, const uint8_t* source, uint32_t length)
+{
+    while (length > 0) {
+        ssize_t written = pwrite(fd_, source, length, off_t(header_size + offset));
+        if (written <= 0) {
+            if (written < 0 && errno == EINTR)
+                continue;
+            std::memcpy(vram_ + offset, source, length);
+            return;
+        }
+        offset += uint32_t(written);
+        source += written;
+        length -= uint32_t(written);
+    }
+}
 
 } // namespace pc98

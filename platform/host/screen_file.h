@@ -31,13 +31,18 @@ public:
     ScreenFile& operator=(const ScreenFile&) = delete;
 
     uint8_t* vram() { return vram_; }
+    // The same as copying into vram() at `offset`, done through the file: the first store to
+    // each page of a fresh shared mapping takes a write fault, several times what a buffered
+    // write of that page costs, and the mapping shows the bytes at once (one page cache).
+    void write_vram(uint32_t offset, const uint8_t* source, uint32_t length);
     PaletteEntry* palette() { return palette_; }  // 256 entries
     ScreenMode* mode() { return mode_; }
     const std::string& path() const { return path_; }
 
 private:
-    ScreenFile(std::string path, void* mapping, size_t size);
+    ScreenFile(std::string path, int fd, void* mapping, size_t size);
     std::string path_;
+    int fd_;
     void* mapping_;
     size_t size_;
     uint8_t* vram_;

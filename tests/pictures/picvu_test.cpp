@@ -129,7 +129,9 @@ TEST_P(IndexedPng, KeepsColourNumbersAndLoadsExactlyItsPalette)
 INSTANTIATE_TEST_SUITE_P(BitDepths, IndexedPng,
                          testing::Values(IndexedPngCase{1, 13, 5, 2, false}, IndexedPngCase{2, 9, 7, 4, true},
                                          IndexedPngCase{4, 31, 3, 16, false}, IndexedPngCase{4, 17, 11, 11, true},
-                                         IndexedPngCase{8, 100, 60, 256, true}, IndexedPngCase{8, 640, 480, 200, false}));
+                                         IndexedPngCase{8, 100, 60, 256, true}, IndexedPngCase{8, 640, 480, 200, false},
+                                         // full lines, then zeros from inside the second bank on
+                                         IndexedPngCase{8, 640, 100, 50, false}));
 
 TEST_F(PicvuTest, GifKeepsColourNumbersOfItsFirstImageInterlacedOrNot)
 {

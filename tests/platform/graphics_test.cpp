@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/host/screen_file.h"
 #include "platform/ports.h"
@@ -129,6 +130,31 @@ TEST(ScreenFile, IsSharedThroughItsPath)
     auto second = ScreenFile::open(settings.screen_path);
     second->vram()[ScreenFile::vram_size - 1] = 0xEE;
     EXPECT_EQ(screen->vram()[ScreenFile::vram_size - 1], 0xEE);
+}
+
+// A run written through the windows lands in the file, where another mapping of it and a plain
+// read of the file find it: the file is a 4 KB header, then the banks in order.
+TEST(ScreenFile, RunsThroughTheWindowsReachTheFileAndEveryMapping)
+{
+    test::TempDir dir;
+    Settings settings = test::quiet_settings();
+    settings.screen_path = dir / "screen";
+    std::vector<uint8_t> run(0x9000);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = uint8_t(i * 7 + 1);
+    MachineSession session(settings);
+    auto other = ScreenFile::open(settings.screen_path);
+    poke16(0xE000, 0x0004, 14);
+    poke16(0xE000, 0x0006, 3);
+    copy_to_real(0xA800, 0x7000, run.data(), uint32_t(run.size()));  // 4 KB in bank 14, the rest in bank 3
+    EXPECT_EQ(std::memcmp(other->vram() + 14 * 32768 + 0x7000, run.data(), 0x1000), 0);
+    EXPECT_EQ(std::memcmp(other->vram() + 3 * 32768, run.data() + 0x1000, 0x8000), 0);
+    EXPECT_EQ(session.machine().screen().vram()[3 * 32768 + 0x7FFF], run[0x8FFF]);
+    std::ifstream file(settings.screen_path, std::ios::binary);
+    std::vector<char> stored(0x8000);
+    file.seekg(4096 + 3 * 32768);
+    file.read(stored.data(), 0x8000);
+    EXPECT_EQ(std::memcmp(stored.data(), run.data() + 0x1000, 0x8000), 0);
 }
 
 TEST(ScreenFile, RefusesAFileThatHoldsSomethingElse)

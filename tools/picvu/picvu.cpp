@@ -150,6 +150,10 @@ void draw_alone(const Options& options, Picture picture)
     enter_256_colour_mode();
     for (size_t i = 0; i < picture.palette.size(); ++i)
         write_palette_entry(uint8_t(i), picture.palette[i]);
+    if (picture.width == screen_width) {  // its lines are the screen's first lines
+        show_top(picture.pixels);
+        return;
+    }
     update_screen(false, [&](uint32_t start, uint8_t* bytes, uint32_t length) {
         for_each_run(picture, start, length, [&](uint32_t at, size_t pixel, uint32_t count) {
             std::copy_n(&picture.pixels[pixel], count, &bytes[at]);

@@ -73,4 +73,16 @@ void update_screen(bool read_first, const ScreenChange& change)
     });
 }
 
+void show_top(std::span<const uint8_t> top)
+{
+    static constexpr uint8_t zeros[bank_size] = {};
+    for_each_bank([&](uint16_t window, uint32_t start, uint32_t length) {
+        uint32_t shown = start < top.size() ? std::min(length, uint32_t(top.size() - start)) : 0;
+        if (shown > 0)
+            pc98::copy_to_real(window, 0, &top[start], shown);
+        if (shown < length)
+            pc98::copy_to_real(window, uint16_t(shown), zeros, length - shown);
+    });
+}
+
 } // namespace picvu

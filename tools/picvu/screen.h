@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "tools/picvu/colour_mapping.h"
 
@@ -19,5 +20,8 @@ Palette read_palette();
 // what the screen shows there when `read_first` (else zeros), and what it leaves is written back.
 using ScreenChange = std::function<void(uint32_t start, uint8_t* bytes, uint32_t length)>;
 void update_screen(bool read_first, const ScreenChange& change);
+// The same as update_screen(false, ...) leaving `top` (at most screen_bytes, the screen's first
+// bytes) and zeros below it, but written straight from `top`.
+void show_top(std::span<const uint8_t> top);
 
 } // namespace picvu

@@ -1,19 +1,29 @@
 #include "platform/machine/memory/address_space.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
-#include <cstdlib>
 
 namespace pc98 {
 
-AddressSpace::AddressSpace()
-    : ram_(static_cast<uint8_t*>(std::calloc(size, 1)), std::free), page_device_(size / page_size, ram_page)
+namespace {
+
+uint8_t* map_zero_pages()
 {
-    if (!ram_)
+    void* ram = mmap(nullptr, AddressSpace::size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (ram == MAP_FAILED)
         throw std::bad_alloc();
+    return static_cast<uint8_t*>(ram);
 }
+
+} // namespace
+
+void AddressSpace::Unmap::operator()(uint8_t* ram) const { munmap(ram, size); }
+
+AddressSpace::AddressSpace() : ram_(map_zero_pages()), page_device_(size / page_size, ram_page) {}
 
 void AddressSpace::map(uint32_t first, uint32_t last, Read read, Write write, ReadBlock read_block,
                        WriteBlock write_block)

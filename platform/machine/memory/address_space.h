@@ -47,9 +47,13 @@ private:
     };
     static constexpr int8_t ram_page = -1;
     uint32_t run_length(uint32_t linear) const;
-    // Zero pages from the system, touched only where used: a program that uses little of its
-    // megabyte costs little to start.
-    std::unique_ptr<uint8_t, void (*)(void*)> ram_;
+    // Zero pages mapped from the system, touched only where used: a program that uses little
+    // of its megabyte costs little to start. (Not calloc: once a megabyte has been freed, the
+    // allocator hands out heap memory and clears all of it.)
+    struct Unmap {
+        void operator()(uint8_t* ram) const;
+    };
+    std::unique_ptr<uint8_t, Unmap> ram_;
     std::vector<int8_t> page_device_;  // per page: index into devices_, or ram_page
     std::vector<Device> devices_;
 };

@@ -40,7 +40,7 @@ void Pegc::read_window_block(int window, uint32_t offset, uint8_t* destination, 
 void Pegc::write_window_block(int window, uint32_t offset, const uint8_t* source, uint32_t length)
 {
     if (packed_pixel())
-        std::memcpy(&screen_.vram()[bank(window) * window_size + offset], source, length);
+        screen_.write_vram(bank(window) * window_size + offset, source, length);
 }
 
 uint8_t Pegc::read_register(uint32_t offset) const
