@@ -163,7 +163,11 @@ void Machine::wire_ports()
         {0x0A, "interrupt controller, slave: ICW2-4, mask", slave_1_read, slave_1_write},
         {0x35, "system port: port C", [this](uint16_t) { return system_port_.read(0); },
          [this](uint16_t, uint8_t v) { system_port_.write(0, v); }},
-        {0x37, "system port: bit set/reset", nullptr, [this](uint16_t, uint8_t v) { system_port_.write(1, v); }},
+        {0x37, "system port: bit set/reset", nullptr,
+         [this](uint16_t, uint8_t v) {
+             sound_touched();  // the buzzer gate
+             system_port_.write(1, v);
+         }},
         {0x5F, "I/O delay: writes only take time on the hardware", nullptr, [](uint16_t, uint8_t) {}},
         {0x64, "vertical retrace: re-arm the interrupt", nullptr, [this](uint16_t, uint8_t v) { retrace_.write(0, v); }},
         {0x6A, "PEGC mode", nullptr, [this](uint16_t, uint8_t v) { pegc_.write_mode_port(v); }},

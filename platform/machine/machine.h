@@ -132,7 +132,8 @@ public:
     Keyboard& keyboard() { return keyboard_; }
     SoundChip* sound_chip() { return ssg_.get(); }  // null without the 86 board
     Pcm86* pcm86() { return pcm86_.get(); }          // null without the 86 board
-    Mixer* mixer() { return mixer_.get(); }          // null with PC98_AUDIO=none
+    // Null with PC98_AUDIO=none, and until a program first touches the sound hardware.
+    Mixer* mixer() { return mixer_.get(); }
 
 private:
     static std::unique_ptr<ScreenFile> open_screen(const Settings& settings, bool& temporary);
@@ -142,6 +143,15 @@ private:
     void wire_firmware();
     void wire_chips();
     void wire_sound();
+    // The sink opens when a program first touches the sound hardware, so that programs that
+    // never sound (the builder, the image loader) neither take the sound device nor note its
+    // absence; the silence before that moment is rendered then.
+    void sound_touched()
+    {
+        if (!sound_started_)
+            start_sound();
+    }
+    void start_sound();
     void fill_bios_data();
     void board_accessed();  // re-times the board's request after an access
     void render_sound(Ticks time);
@@ -170,6 +180,7 @@ private:
     std::unique_ptr<Pcm86> pcm86_;
     Speaker speaker_;
     std::unique_ptr<Mixer> mixer_;
+    bool sound_started_ = false;
     TimerId board_request_timer_ = 0;
     TimerId render_timer_ = 0;
     uint8_t port_fe8e_ = 0;

@@ -31,6 +31,11 @@ void Machine::wire_sound()
             board_accessed();
         });
     }
+}
+
+void Machine::start_sound()
+{
+    sound_started_ = true;
     if (settings_.audio == "none")
         return;
     AudioSinkChoice choice = open_audio_sink(settings_.audio);
@@ -50,7 +55,8 @@ void Machine::wire_sound()
                           [&pcm](Ticks time) { pcm.end_run(time); }};
     }
     render_timer_ = scheduler_.add_timer([this](Ticks due, uint32_t) { render_sound(due); });
-    scheduler_.schedule_periodic(render_timer_, render_period, Period{render_period, 1});
+    scheduler_.schedule_periodic(render_timer_, now() + render_period, Period{render_period, 1});
+    render_sound(now());  // the silence so far
 }
 
 // The board's ports, at its base (188h or 288h): the sound chip's address/status and data
@@ -65,18 +71,23 @@ void Machine::wire_board86_ports()
     map_ports(base, base,
               [this](uint16_t) { return pcm86_->sound_chip_masked() ? uint8_t(0xFF) : ssg_->read_status(); },
               [this](uint16_t, uint8_t v) {
+                  sound_touched();
                   if (!pcm86_->sound_chip_masked())
                       ssg_->write_address(v);
               });
     map_ports(uint16_t(base + 2), uint16_t(base + 2),
               [this](uint16_t) { return pcm86_->sound_chip_masked() ? uint8_t(0xFF) : ssg_->read_data(); },
               [this](uint16_t, uint8_t v) {
+                  sound_touched();
                   if (!pcm86_->sound_chip_masked())
                       ssg_->write_data(now(), v);
               });
 
     map_ports(pcm_identity_port, pcm_identity_port, [this](uint16_t) { return pcm86_->read_identity(); },
-              [this](uint16_t, uint8_t v) { pcm86_->write_identity(v); });
+              [this](uint16_t, uint8_t v) {
+                  sound_touched();
+                  pcm86_->write_identity(v);
+              });
     map_ports(pcm_volume_port, pcm_volume_port,
               [this](uint16_t) {
                   uint8_t v = pcm86_->read_status(now());
@@ -84,6 +95,7 @@ void Machine::wire_board86_ports()
                   return v;
               },
               [this](uint16_t, uint8_t v) {
+                  sound_touched();
                   pcm86_->write_volume(now(), v);
                   board_accessed();
               });
@@ -94,15 +106,18 @@ void Machine::wire_board86_ports()
                   return v;
               },
               [this](uint16_t, uint8_t v) {
+                  sound_touched();
                   pcm86_->write_fifo_control(now(), v);
                   board_accessed();
               });
     map_ports(pcm_dac_control_port, pcm_dac_control_port, [this](uint16_t) { return pcm86_->read_dac_control(); },
               [this](uint16_t, uint8_t v) {
+                  sound_touched();
                   pcm86_->write_dac_control(now(), v);
                   board_accessed();
               });
     map_ports(pcm_fifo_port, pcm_fifo_port, nullptr, [this](uint16_t, uint8_t v) {
+        sound_touched();
         pcm86_->write_fifo(now(), v);
         board_accessed();
     });
