@@ -145,5 +145,25 @@ TEST(PortTrace, MachineTimesInHexadecimalThatNeverGoBack)
     EXPECT_EQ(previous, 500000000u) << "the last access, at the key";
 }
 
+// A program that never touches the sound hardware (as the builder and the image loader do)
+// takes no sound device: no file appears. One that starts late still gets its silence from 0.
+TEST(OfflineSound, TheSinkOpensOnlyWhenTheSoundHardwareIsTouched)
+{
+    OfflineRun quiet;
+    run_offline(quiet, [] { dos::read_key(); });
+    EXPECT_TRUE(quiet.wav.empty()) << "no sound file for a program that makes no sound";
+
+    OfflineRun late;
+    run_offline(late, [] {
+        dos::read_key();  // 0.5 s pass in silence
+        out8(0x37, 0x07);  // the buzzer gate, still off
+    });
+    Wav wav = parse_wav(late.wav);
+    ASSERT_EQ(wav.rate, 44100u);
+    EXPECT_NEAR(double(wav.samples.size() / 2), 0.5 * 44100, 44.1 * 5) << "the silence before is rendered";
+    for (int16_t s : wav.samples)
+        ASSERT_EQ(s, 0);
+}
+
 } // namespace
 } // namespace pc98
