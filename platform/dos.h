@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/cpu.h"
 
@@ -50,6 +51,10 @@ Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count);
 Result<uint32_t> seek(FileHandle handle, int32_t distance, SeekOrigin origin);
 // 3Eh.
 Result<uint16_t> close(FileHandle handle);
+
+// A whole file read through the services above (open, read to the end, close), so that
+// DOS-style names are found as for any other file.
+Result<std::vector<uint8_t>> read_whole_file(const char* path);
 
 // 48h: a block of `paragraphs` 16-byte paragraphs; the value is its segment. When refused,
 // `error` is insufficient_memory (the largest free block is then `largest_free_block()`).

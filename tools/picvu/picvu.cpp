@@ -88,36 +88,14 @@ Options parse_options(std::span<const std::string> arguments)
     return options;
 }
 
-// The whole file through DOS, so that DOS-style names ("\", any case) are found.
-std::optional<std::vector<uint8_t>> read_file(const std::string& name)
-{
-    auto opened = pc98::dos::open(name.c_str(), pc98::dos::Access::read);
-    if (!opened)
-        return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[0x8000];
-    for (;;) {
-        auto got = pc98::dos::read(opened.value, chunk, sizeof chunk);
-        if (!got) {
-            pc98::dos::close(opened.value);
-            return std::nullopt;
-        }
-        if (got.value == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got.value);
-    }
-    pc98::dos::close(opened.value);
-    return bytes;
-}
-
 Picture decode_file(const Options& options)
 {
     if (options.name->empty())
         fail(options, "no picture name given");
-    std::optional<std::vector<uint8_t>> bytes = read_file(*options.name);
+    pc98::dos::Result<std::vector<uint8_t>> bytes = pc98::dos::read_whole_file(options.name->c_str());
     if (!bytes)
         fail(options, "cannot be read");
-    DecodeResult decoded = decode_picture(*bytes);
+    DecodeResult decoded = decode_picture(bytes.value);
     if (!decoded)
         fail(options, decoded.error);
     return std::move(decoded.picture);

@@ -51,27 +51,6 @@ Options parse_options(std::span<const std::string> arguments)
     return options;
 }
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& name)
-{
-    auto opened = pc98::dos::open(name.c_str(), pc98::dos::Access::read);
-    if (!opened)
-        return std::nullopt;
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> chunk(0x8000);
-    for (;;) {
-        auto got = pc98::dos::read(opened.value, chunk.data(), uint16_t(chunk.size()));
-        if (!got) {
-            pc98::dos::close(opened.value);
-            return std::nullopt;
-        }
-        if (got.value == 0)
-            break;
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got.value);
-    }
-    pc98::dos::close(opened.value);
-    return bytes;
-}
-
 std::string quoted_names(const PackRecord& record)
 {
     std::string text;
@@ -149,12 +128,12 @@ bool write_pngs(const std::string& directory, const GraphicsPack& pack)
 void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
-    std::optional<std::vector<uint8_t>> file = read_file(options.pack);
+    pc98::dos::Result<std::vector<uint8_t>> file = pc98::dos::read_whole_file(options.pack.c_str());
     if (!file) {
         std::fprintf(stderr, "tovdump: %s: cannot be read\n", options.pack.c_str());
         pc98::dos::terminate(1);
     }
-    PackReadResult read = read_pack(*file);
+    PackReadResult read = read_pack(file.value);
     list_pack(read.pack);
     bool ok = read.ok;
     if (!read.ok)
