@@ -1,10 +1,10 @@
 #include "codec/band_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -92,44 +92,142 @@ bool same_pair(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1]
     writer.put_bytes(pair_low_low + class_l + 2 * class_r, ranking.nibble(r) << 4 | ranking.nibble(l));
 }
 
+constexpr uint32_t raw_half = 1u << 31;
+
+// A literal pair where the room for its bytes is known to be there, from the colours'
+// shares of a packed pair (LiteralHalves): the code and operands are chosen without a
+// branch on the classes, and `stored` bytes (3 or 4) are stored whether the item takes 2 or
+// 3; what follows overwrites the rest.
+[[gnu::always_inline]] inline void put_literal_in_room(StreamWriter& writer, const LiteralHalves& halves,
+                                                       const uint8_t* pair, uint32_t stored)
+{
+    const uint32_t both = halves.left[pair[0]] | halves.right[pair[1]];
+    const bool raw = (both & raw_half) != 0;
+    const uint32_t packed = pair_low_low + (both & 0xFFFF);
+    const uint32_t raw_bytes = pair_raw | uint32_t(pair[0]) << 8 | uint32_t(pair[1]) << 16;
+    writer.put_bytes_kept(raw ? raw_bytes : packed, stored, 2 + raw);
+}
+
+// `count` literal pairs from `pixels`, each an item. When the stream has room for all of
+// them at their longest (and a spare byte), none can fail the length check and it is made
+// once for the batch. Each literal but the last is stored as four bytes, the next literal
+// covering the spare ones; the last stores three, and the next item's code covers the one
+// it does not keep, so nothing is left behind the stream.
+[[gnu::always_inline]] inline bool put_literals(StreamWriter& writer, const ColourRanking& ranking,
+                                                const LiteralHalves& halves, const uint8_t* pixels,
+                                                uint32_t count)
+{
+    constexpr uint32_t longest_literal = 3;
+    if (count == 0)
+        return true;
+    if (writer.has_room(longest_literal * count + 1)) {
+        const uint32_t last = 2 * (count - 1);
+        for (uint32_t i = 0; i < last; i += 2)
+            put_literal_in_room(writer, halves, pixels + i, 4);
+        put_literal_in_room(writer, halves, pixels + last, 3);
+        return true;
+    }
+    for (uint32_t i = 0; i < 2 * count; i += 2) {
+        put_literal(writer, ranking, pixels[i], pixels[i + 1]);
+        if (!writer.end_item())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
 
-[[gnu::always_inline]] inline NeighbourForm classify(uint8_t l, uint8_t r, uint8_t nl, uint8_t nr,
-                                                     uint8_t m, const uint8_t* colour_class)
+// What the tests of classify_neighbour decide for each outcome of the comparisons they
+// make, so that a form is found by one lookup instead of a chain of unpredictable branches.
+struct FormChoice {
+    uint8_t form = no_form;  // the form, or for a group its form with a low colour X
+    uint8_t colour = 0;      // 0 no X, 1 X = R, 2 X = L
+};
+
+// Comparison bits: 0 L = NL, 1 L = NR, 2 R = NL, 3 R = NR, 4 NL drawn, 5 NR drawn.
+enum : uint32_t { l_is_nl = 1, l_is_nr = 2, r_is_nl = 4, r_is_nr = 8, nl_drawn = 16, nr_drawn = 32 };
+
+constexpr FormChoice form_choice(uint32_t bits)
 {
-    if (!((l == nl) | (l == nr) | (r == nl) | (r == nr)))
-        return {};  // one branch for the common case of no shared colour
-    const bool nl_drawn = (m & left_hidden) == 0;
-    const bool nr_drawn = (m & right_hidden) == 0;
-    auto group = [&](int g, uint8_t x) {
-        return NeighbourForm{uint8_t(3 + 3 * g + colour_class[x]), x};
-    };
-    if (l == nl && r == nl && nl_drawn)
+    auto holds = [bits](uint32_t wanted) { return (bits & wanted) == wanted; };
+    if (holds(l_is_nl | r_is_nl | nl_drawn))
         return {0};
-    if (l == nr && r == nr && nr_drawn)
+    if (holds(l_is_nr | r_is_nr | nr_drawn))
         return {1};
-    if (l == nr && r == nl && nl_drawn && nr_drawn)
+    if (holds(l_is_nr | r_is_nl | nl_drawn | nr_drawn))
         return {2};
-    if (l == nl && nl_drawn)
-        return group(0, r);
-    if (l == nr && nr_drawn)
-        return group(1, r);
-    if (r == nr && nr_drawn)
-        return group(2, l);
-    if (r == nl && nl_drawn)
-        return group(3, l);
+    if (holds(l_is_nl | nl_drawn))
+        return {3, 1};
+    if (holds(l_is_nr | nr_drawn))
+        return {6, 1};
+    if (holds(r_is_nr | nr_drawn))
+        return {9, 2};
+    if (holds(r_is_nl | nl_drawn))
+        return {12, 2};
     return {};
 }
 
+constexpr std::array<FormChoice, 64> form_choices = [] {
+    std::array<FormChoice, 64> choices{};
+    for (uint32_t bits = 0; bits < 64; ++bits)
+        choices[bits] = form_choice(bits);
+    return choices;
+}();
+
+[[gnu::always_inline]] inline NeighbourForm classify(uint8_t l, uint8_t r, uint8_t nl, uint8_t nr,
+                                                     uint8_t m, const uint8_t* colour_class)
+{
+    const uint32_t bits = uint32_t(l == nl) | uint32_t(l == nr) << 1 | uint32_t(r == nl) << 2 |
+                          uint32_t(r == nr) << 3 | uint32_t((m & left_hidden) == 0) << 4 |
+                          uint32_t((m & right_hidden) == 0) << 5;
+    const FormChoice choice = form_choices[bits];
+    const uint8_t x = choice.colour == 2 ? l : r;
+    // A group's form is 3 + 3g + the class of X.
+    const uint8_t form = uint8_t(choice.form + (choice.colour != 0 ? colour_class[x] : 0));
+    return {form, x};
+}
+
 } // namespace
+
+// The code's low bits (class of L + 2 x class of R) and the packed byte in the next byte
+// are or-ed together from the two halves; the codes pair_low_low to pair_high_high need no
+// carry out of the low byte.
+void LiteralHalves::fill(const ColourRanking& ranking)
+{
+    for (int c = 0; c < 256; ++c) {
+        const uint32_t colour_class = ranking.colour_class[c], nibble = ranking.nibble(uint8_t(c));
+        if (colour_class == raw_colour) {
+            left[c] = right[c] = raw_half;
+            continue;
+        }
+        left[c] = colour_class | nibble << 8;
+        right[c] = 2 * colour_class | nibble << 12;
+    }
+}
 
 NeighbourForm classify_neighbour(uint8_t l, uint8_t r, uint8_t nl, uint8_t nr, uint8_t m,
                                  const uint8_t* colour_class)
 {
     return classify(l, r, nl, nr, m, colour_class);
 }
+
+namespace {
+
+// run + 8, run + 7, ..., run + 1: the drawn runs of eight fully drawn pairs before a run.
+void store_eight_counts(uint16_t* at, uint16_t run)
+{
+#if defined(__SSE2__)
+    const __m128i down = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi16(_mm_set1_epi16(int16_t(run)), down));
+#else
+    for (uint32_t j = 0; j < 8; ++j)
+        at[j] = uint16_t(run + 8 - j);
+#endif
+}
+
+} // namespace
 
 void BandEncoder::prepare(const Band& band)
 {
@@ -151,8 +249,7 @@ void BandEncoder::prepare(const Band& band)
         uint64_t eight_masks;
         std::memcpy(&eight_masks, band.masks + i, 8);
         if (eight_masks == 0) {
-            for (uint32_t j = 0; j < 8; ++j)
-                drawn_run_[i + j] = uint16_t(run + 8 - j);
+            store_eight_counts(drawn_run_ + i, run);
             run = uint16_t(run + 8);
         } else {
             for (uint32_t j = 8; j-- > 0;)
@@ -181,105 +278,45 @@ uint32_t BandEncoder::measure_run(uint32_t p, uint32_t distance) const
     return common_prefix(target, target - distance, 2 * limit) / 2;
 }
 
-namespace {
-
-uint16_t load_pair(const uint8_t* pixels)
-{
-    uint16_t pair;
-    std::memcpy(&pair, pixels, 2);
-    return pair;
-}
-
 #if defined(__SSE2__)
-// Whether any of the 16 source pairs equals the target pair, in a few vector compares: the
-// sources lie in four groups, the four short distances (16 bytes back), 638 to 642 and 1278
-// to 1282 (five neighbouring byte offsets each), 2560 and 5120. p is at least 1282.
-[[gnu::always_inline]] inline bool any_pair_matches(const uint8_t* target, uint32_t p)
-{
-    const __m128i pair = _mm_set1_epi16(int16_t(load_pair(target)));
-    const __m128i near = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target - 16));
-    const __m128i lines = _mm_unpacklo_epi64(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target - 642)),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(target - 1282)));
-    // In a band's first eight lines the far sources that lie before the band never match.
-    const uint16_t source_2560 = p >= 2560 ? load_pair(target - 2560) : uint16_t(~load_pair(target));
-    const uint16_t source_5120 = p >= 5120 ? load_pair(target - 5120) : uint16_t(~load_pair(target));
-    const __m128i far = _mm_unpacklo_epi16(_mm_cvtsi32_si128(source_2560), _mm_cvtsi32_si128(source_5120));
-    // 16-bit lanes: near 0, 4, 6, 7 (distances 16, 8, 4, 2); lines 0-2 and 4-6 (even byte
-    // offsets), the same shifted by a byte 0-1 and 4-5 (odd); far 0-1.
-    const int near_hits = _mm_movemask_epi8(_mm_cmpeq_epi16(near, pair)) & 0xF303;
-    const int line_hits = _mm_movemask_epi8(_mm_cmpeq_epi16(lines, pair)) & 0x3F3F;
-    const int odd_hits = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi64(lines, 8), pair)) & 0x0F0F;
-    const int far_hits = _mm_movemask_epi8(_mm_cmpeq_epi16(far, pair)) & 0x000F;
-    return (near_hits | line_hits | odd_hits | far_hits) != 0;
-}
+namespace {
 
 constexpr uint32_t plain_run = 8;
 
-// The 16 copy sources against the eight target pairs, 16-bit lanes, unrolled in two chains.
-template <size_t... B>
-[[gnu::always_inline]] inline __m128i copy_hits(const uint8_t* target, __m128i pairs, std::index_sequence<B...>)
+// How many of the eight pairs from the target, counted from the first, are literal items:
+// fully drawn, no copy candidate set in their entries, no colour shared with their left or
+// upper neighbour pair (so no form), and two different pixels (no twin). Byte lanes of the
+// target against the bytes 1, 2 and 3 back (and 639 to 641 back) hold every neighbour and
+// twin comparison; the bytes that meet no neighbour pixel are masked off. The target is at
+// least a line and a pair into the band, and 16 bytes lie ahead.
+[[gnu::always_inline]] inline uint32_t leading_plain_pairs(const uint8_t* target, const uint8_t* masks,
+                                                           const uint16_t* copy_entries)
 {
-    auto hit = [&](size_t b) {
-        return _mm_cmpeq_epi16(pairs, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target - copy_distance[b])));
-    };
-    const __m128i even = (hit(2 * B) | ...);
-    const __m128i odd = (hit(2 * B + 1) | ...);
-    return _mm_or_si128(even, odd);
-}
-
-// Whether the eight pairs from the target are all literal items: fully drawn, no copy source
-// equal to them, no colour shared with their left or upper neighbour pair (so no form), and
-// two different pixels (no twin). Byte lanes of the target against the bytes 1, 2 and 3 back
-// (and 639 to 641 back) hold every neighbour and twin comparison; the bytes that meet
-// no neighbour pixel are masked off. p is at least 5120, and 16 bytes lie ahead.
-[[gnu::always_inline]] inline bool eight_plain_pairs(const uint8_t* target, const uint8_t* masks)
-{
-    uint64_t eight_masks;
-    std::memcpy(&eight_masks, masks, 8);
-    if (eight_masks != 0)
-        return false;
     auto at = [target](int back) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(target - back));
     };
-    const __m128i pairs = at(0);
+    const __m128i pairs = at(0), zero = _mm_setzero_si128();
     const __m128i left_pixels = _mm_set1_epi16(0x00FF), right_pixels = _mm_set1_epi16(int16_t(0xFF00));
     __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(pairs, at(1)), _mm_cmpeq_epi8(pairs, at(2)));
     hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(pairs, at(3)), right_pixels));
     hits = _mm_or_si128(hits, _mm_cmpeq_epi8(pairs, at(screen_width)));
     hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(pairs, at(screen_width - 1)), left_pixels));
     hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(pairs, at(screen_width + 1)), right_pixels));
-    hits = _mm_or_si128(hits, copy_hits(target, pairs, std::make_index_sequence<copy_candidates / 2>()));
-    return _mm_movemask_epi8(hits) == 0;
-}
-#endif
-
-// Bit b set when candidate b's source pair equals the target pair: a copy needs at least that.
-[[gnu::always_inline]] inline uint32_t first_pair_matches(const uint8_t* target, uint32_t p)
-{
-    const uint16_t pair = load_pair(target);
-    uint32_t matches = 0;
-#if defined(__SSE2__)
-    if (p >= 1282 && !any_pair_matches(target, p))
-        return 0;
-#endif
-    if (p >= copy_distance[copy_candidates - 1]) {
-        for (int b = 0; b < copy_candidates; ++b)
-            matches |= uint32_t(load_pair(target - copy_distance[b]) == pair) << b;
-        return matches;
-    }
-    for (int b = 0; b < copy_candidates && copy_distance[b] <= p; ++b)
-        matches |= uint32_t(load_pair(target - copy_distance[b]) == pair) << b;
-    return matches;
+    const __m128i no_copy = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(copy_entries)), zero);
+    const __m128i drawn = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(masks)), zero);
+    const __m128i plain = _mm_andnot_si128(hits, _mm_and_si128(no_copy, _mm_unpacklo_epi8(drawn, drawn)));
+    // Two mask bits per pair: a pair counts only when both of its bytes are plain.
+    return uint32_t(std::countr_one(uint32_t(_mm_movemask_epi8(plain)))) / 2;
 }
 
 } // namespace
+#endif
 
-// The candidate with the longest run, the lowest one among equals. A candidate can only win
-// when its run is longer than the best so far, so one whose first pair differs, whose mask
-// limit rules that out or whose pair just past the best run differs is not measured: the
-// choice is the same as measuring all 16.
-uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) const
+// The candidate with the longest run, the lowest one among equals, by measuring each of
+// `matches`. A candidate can only win when its run is longer than the best so far, so one
+// whose mask limit rules that out or whose pair just past the best run differs is not
+// measured: the choice is the same as measuring them all.
+uint32_t BandEncoder::measured_copy(uint32_t p, uint32_t matches, int& candidate) const
 {
     const uint8_t* target = band_.pixels + p;
     uint32_t best = 0;
@@ -296,6 +333,24 @@ uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) co
         }
     }
     return best;
+}
+
+// The candidate with the longest run, the lowest one among equals: the lowest of those
+// whose runs reach the leading run of the copy table. Runs that fill the table's window are
+// measured instead, which is quicker for the long runs of flat pictures.
+uint32_t BandEncoder::best_copy(uint32_t p, int& candidate)
+{
+    const uint32_t first = p / 2, pairs = band_.length / 2;
+    // Whether there is a copy at all is told by one entry, which the branch waits on less
+    // long than on the whole run.
+    if (copy_matches_.entries(first)[0] == 0)
+        return 0;
+    uint16_t alive = 0;
+    const uint32_t run = copy_matches_.leading_run(first, alive);
+    if (run == CopyMatches::run_window && first + run < pairs)
+        return measured_copy(p, alive, candidate);
+    candidate = std::countr_zero(alive);
+    return run;
 }
 
 [[gnu::always_inline]] inline uint32_t BandEncoder::skip_case(uint32_t p, StreamWriter& writer) const
@@ -316,16 +371,14 @@ uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) co
 }
 
 [[gnu::always_inline]] inline uint32_t BandEncoder::full_pair_case(uint32_t p, StreamWriter& writer,
-                                                                   bool& literal) const
+                                                                   bool& noisy)
 {
     const ColourRanking& ranking = *ranking_;
     const uint8_t* pixels = band_.pixels;
-    if (const uint32_t matches = first_pair_matches(pixels + p, p); matches != 0) {
-        int candidate = 0;
-        if (const uint32_t run = best_copy(p, matches, candidate); run > 0) {
-            put_copy(writer, candidate, run);
-            return run;
-        }
+    int candidate = 0;
+    if (const uint32_t run = best_copy(p, candidate); run > 0) {
+        put_copy(writer, candidate, run);
+        return run;
     }
     const uint8_t l = pixels[p], r = pixels[p + 1];
     if (p > 0) {
@@ -333,6 +386,7 @@ uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) co
                                             band_.masks[p / 2 - 1], ranking.colour_class);
         if (form.form != no_form) {
             put_form(writer, ranking, left_form, form);
+            noisy = form.form >= 3 && ranking.colour_class[form.colour] == raw_colour;
             return 1;
         }
     }
@@ -342,6 +396,7 @@ uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) co
                      band_.masks[(p - screen_width) / 2], ranking.colour_class);
         if (form.form != no_form) {
             put_form(writer, ranking, upper_form, form);
+            noisy = form.form >= 3 && ranking.colour_class[form.colour] == raw_colour;
             return 1;
         }
     }
@@ -349,7 +404,7 @@ uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) co
         put_colour_item(writer, ranking, twin_low, l);
     } else {
         put_literal(writer, ranking, l, r);
-        literal = true;
+        noisy = true;
     }
     return 1;
 }
@@ -357,7 +412,9 @@ uint32_t BandEncoder::best_copy(uint32_t p, uint32_t matches, int& candidate) co
 bool BandEncoder::encode(const Band& band, const ColourRanking& ranking, StreamWriter& writer)
 {
     prepare(band);
+    copy_matches_.start(band, drawn_run_);
     ranking_ = &ranking;
+    halves_.fill(ranking);
     // A writer of our own for the band, whose address never leaves this function, lets the
     // compiler keep its length in a register across the output stores.
     StreamWriter band_writer = writer;
@@ -366,29 +423,31 @@ bool BandEncoder::encode(const Band& band, const ColourRanking& ranking, StreamW
     return fits;
 }
 
-[[gnu::always_inline]] inline bool BandEncoder::encode_items(StreamWriter& writer) const
+[[gnu::always_inline]] inline bool BandEncoder::encode_items(StreamWriter& writer)
 {
     const Band& band = band_;
     const ColourRanking& ranking = *ranking_;
     writer.start_band();
     uint32_t p = 0;
-    bool literal_before = false;
+    bool noisy_before = false;
     while (p < band.length) {
         const uint8_t* pair = band.pixels + p;
 #if defined(__SSE2__)
-        // Where pictures are noise, eight literal pairs at a time; tried only after a literal.
-        if (literal_before && p >= copy_distance[copy_candidates - 1] &&
-            p + 2 * plain_run <= band.length && eight_plain_pairs(pair, band.masks + p / 2)) {
-            for (uint32_t i = 0; i < 2 * plain_run; i += 2) {
-                put_literal(writer, ranking, pair[i], pair[i + 1]);
-                if (!writer.end_item())
-                    return false;
-            }
-            p += 2 * plain_run;
-            continue;
+        // Where pictures are noise, the literal pairs ahead are found eight at a time; tried
+        // only after an item that looks like noise (a literal, or a form that had to give its
+        // colour raw). The pair after them goes the usual way.
+        if (noisy_before && p >= uint32_t(screen_width + 2) && p + 2 * plain_run <= band.length) {
+            const uint32_t plain = leading_plain_pairs(
+                pair, band.masks + p / 2, copy_matches_.entries(p / 2));
+            if (!put_literals(writer, ranking, halves_, pair, plain))
+                return false;
+            p += 2 * plain;
+            if (plain == plain_run)
+                continue;
+            pair += 2 * plain;
         }
 #endif
-        literal_before = false;
+        noisy_before = false;
         uint32_t pairs = 1;
         switch (band.masks[p / 2] & none_drawn) {
         case none_drawn:
@@ -401,7 +460,7 @@ bool BandEncoder::encode(const Band& band, const ColourRanking& ranking, StreamW
             put_colour_item(writer, ranking, right_low, pair[1]);
             break;
         default:
-            pairs = full_pair_case(p, writer, literal_before);
+            pairs = full_pair_case(p, writer, noisy_before);
             break;
         }
         p += 2 * pairs;

@@ -3,16 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "codec/band.h"
 #include "codec/colour_ranking.h"
+#include "codec/copy_matches.h"
 #include "codec/geometry.h"
 #include "codec/stream_writer.h"
 
 namespace codec {
-
-constexpr int copy_candidates = 16;
-// Pixels back from the target pixel, in the order of preference among equal runs.
-constexpr uint16_t copy_distance[copy_candidates] = {
-    2, 4, 8, 16, 638, 639, 640, 641, 642, 1278, 1279, 1280, 1281, 1282, 2560, 5120};
 
 // Stream codes that start a family; the family member is added to them.
 enum StreamCode : uint8_t {
@@ -30,6 +27,14 @@ enum StreamCode : uint8_t {
 
 constexpr uint8_t no_form = 15;
 
+// Each colour's share of a packed literal pair as its left or right pixel: its class in
+// the code's low bits and its nibble in the packed byte, or bit 31 alone for a raw colour.
+struct LiteralHalves {
+    uint32_t left[256];
+    uint32_t right[256];
+    void fill(const ColourRanking& ranking);
+};
+
 struct NeighbourForm {
     uint8_t form = no_form;  // 0 to 14, or no_form
     uint8_t colour = 0;      // X, for the forms 3 to 14
@@ -39,13 +44,8 @@ struct NeighbourForm {
 NeighbourForm classify_neighbour(uint8_t l, uint8_t r, uint8_t nl, uint8_t nr, uint8_t m,
                                  const uint8_t* colour_class);
 
-struct Band {
-    const uint8_t* pixels = nullptr;  // `length` bytes
-    const uint8_t* masks = nullptr;   // length / 2 bytes
-    uint32_t length = 0;              // even, at most band_pixels
-};
-
-// Holds the per-band tables (64 KB); one instance serves every band in turn.
+// Holds the per-band tables (about 130 KB: the drawn runs and the copy table); one instance
+// serves every band in turn.
 class BandEncoder {
 public:
     // The band's items and its band_end; false when the stream passed its length limit.
@@ -57,18 +57,23 @@ public:
     void prepare(const Band& band);
 
 private:
-    bool encode_items(StreamWriter& writer) const;
+    bool encode_items(StreamWriter& writer);
     uint32_t skip_case(uint32_t p, StreamWriter& writer) const;
-    uint32_t full_pair_case(uint32_t p, StreamWriter& writer, bool& literal) const;
+    // `noisy`: set when the item was a literal or a form with a raw colour.
+    uint32_t full_pair_case(uint32_t p, StreamWriter& writer, bool& noisy);
     uint32_t source_limit(uint32_t p, uint32_t distance) const;
-    // `matches`: the candidates whose first source pair equals the target pair.
-    uint32_t best_copy(uint32_t p, uint32_t matches, int& candidate) const;
+    // The longest copy run at p and its candidate; 0 when no copy is possible.
+    uint32_t best_copy(uint32_t p, int& candidate);
+    // The same among `matches`, candidates whose runs are all at least one, by measuring.
+    uint32_t measured_copy(uint32_t p, uint32_t matches, int& candidate) const;
 
     Band band_;
     const ColourRanking* ranking_ = nullptr;
+    LiteralHalves halves_;
     // Fully drawn pairs from pair i on, up to the band end: drawn_run_[i] = 0 when the mask of
     // pair i is not 0, else 1 + drawn_run_[i + 1]. It bounds every copy run in O(1).
     uint16_t drawn_run_[band_pixels / 2 + 1];
+    CopyMatches copy_matches_;
 };
 
 } // namespace codec

@@ -1,7 +1,9 @@
 // Appends the encoded stream to the 64 KB output block: code and operand bytes, 16-bit
 // operands, the packing of 4-bit operands two to a byte, and the stream's length limit.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/encoder.h"
 
@@ -48,23 +50,40 @@ public:
         };
         (put(uint8_t(bytes)), ...);
     }
+    // Stores the `count` low bytes of `bytes` (3 or 4), lowest first, but keeps only the
+    // first `kept` of them in the stream: the caller sees to it that later bytes overwrite
+    // the rest. Four bytes go in one store. Only where has_room(count) holds.
+    void put_bytes_kept(uint32_t bytes, uint32_t count, uint32_t kept)
+    {
+        uint8_t* out = output_ + encoded_length_;
+        if (std::endian::native == std::endian::little && count == 4) {
+            std::memcpy(out, &bytes, 4);
+        } else {
+            for (uint32_t k = 0; k < count; ++k)
+                out[k] = uint8_t(bytes >> 8 * k);
+        }
+        encoded_length_ += kept;
+    }
     void put_word(uint16_t value) { put_bytes(value & 0xFF, value >> 8); }
     // The first nibble of two takes a byte of its own right after its code; the second goes
-    // into that byte's high half.
+    // into that byte's high half. Chosen by selects, not a branch: in most pictures whether
+    // a nibble is the first or the second of its byte follows no pattern.
     void put_nibble(uint8_t value)
     {
         value &= 0x0F;
-        if (!nibble_pending_) {
-            nibble_slot_ = encoded_length_;
-            nibble_value_ = value;
-            nibble_pending_ = true;
-            put_byte(value);
-            return;
-        }
-        if (nibble_slot_ < capacity_)
-            output_[nibble_slot_] = uint8_t(value << 4 | nibble_value_);
-        nibble_pending_ = false;
+        const bool second = nibble_pending_;
+        const uint32_t at = second ? nibble_slot_ : encoded_length_;
+        const uint8_t byte = second ? uint8_t(value << 4 | nibble_value_) : value;
+        if (at < capacity_)
+            output_[at] = byte;
+        nibble_slot_ = at;
+        nibble_value_ = value;  // read only while pending, so only a first nibble's counts
+        nibble_pending_ = !second;
+        encoded_length_ += second ? 0 : 1;
     }
+    // Whether `bytes` more bytes keep the stream within its limit: items that take no more
+    // together cannot fail their length checks.
+    bool has_room(uint32_t bytes) const { return encoded_length_ + bytes <= limit_; }
     // The length check after an item: false once the stream has passed the limit.
     bool end_item() const { return encoded_length_ <= limit_; }
     // band_end (0xFF), then the length check.

@@ -13,7 +13,7 @@ if [ "${1:-}" = "--list" ] || [ -z "${1:-}" ]; then
 fi
 target=$1 seconds=${2:-60}
 cmake --build build-fuzz --target "$target" -j"$(nproc)"
-corpus="build-fuzz/corpus/$target"; mkdir -p "$corpus"
+corpus="$(pwd)/build-fuzz/corpus/$target"; mkdir -p "$corpus"
 seeds=$(dirname "$(grep -l "add_executable($target " fuzz/*/CMakeLists.txt)")/corpus
 [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-exec "build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+exec "$(pwd)/build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus"

@@ -312,3 +312,40 @@ TEST(RoundTrip, LongStreamsFollowTheRulesToo)
 
 } // namespace
 } // namespace codec
+
+namespace codec {
+namespace {
+
+// Noise cut by lower limits: the stream is refused exactly when the whole of it is longer
+// than the limit, and nothing is written past the limit's three spare bytes. Noise keeps the
+// encoder on its batches of literal pairs, whose one length check per batch must refuse
+// where the check after each item would.
+TEST(RoundTrip, LowerLimitsRefuseWhereTheWholeStreamIsLonger)
+{
+    std::mt19937 random(5);
+    Picture picture;
+    for (auto& pixel : picture.pixels)
+        pixel = uint8_t(random());
+    picture.masks.assign(mask_bytes, both_drawn);
+    const Bytes whole = ReferenceEncoder(picture).encode();
+    auto source = [&](int k) { return picture.pixels.data() + band_start(k); };
+    constexpr uint8_t untouched = 0xA5;
+    for (int round = 0; round < 20; ++round) {
+        const uint32_t start = 37 + uint32_t(random() % (whole.size() - 37));
+        for (uint32_t limit = start; limit < start + 6; ++limit) {
+            Bytes output(limit + 3 + 16, untouched);
+            const auto length = encode_stream(source, picture.masks.data(), output.data(), limit);
+            ASSERT_EQ(length.has_value(), whole.size() <= limit) << limit;
+            for (size_t i = limit + 3; i < output.size(); ++i)
+                ASSERT_EQ(output[i], untouched) << limit << " " << i;
+        }
+    }
+    Bytes output(whole.size() + 3);
+    const auto length = encode_stream(source, picture.masks.data(), output.data(), uint32_t(whole.size()));
+    ASSERT_TRUE(length);
+    output.resize(*length);
+    EXPECT_EQ(output, whole);
+}
+
+} // namespace
+} // namespace codec
