@@ -63,22 +63,27 @@ void Machine::set_interrupt_flag(bool set)
 
 void Machine::take_interrupts()
 {
-    while (interrupt_flag_ && pics_.interrupt_pending()) {
-        if (nesting_ >= max_nesting) {
-            notes_.once("interrupts nest deeper than " + std::to_string(max_nesting) +
-                        " handlers; the next waits for one to return");
-            return;
-        }
-        if (now() != storm_instant_) {
-            storm_instant_ = now();
-            taken_at_instant_ = 0;
-        }
-        if (++taken_at_instant_ > max_per_instant) {
-            notes_.once("an interrupt request keeps coming back at one instant; it waits for time to pass");
-            return;
-        }
-        deliver(pics_.acknowledge());
-    }
+    // Most steps find nothing to take: that test is all they cost, the taking stays out of line.
+    if (!interrupt_flag_ || !pics_.interrupt_pending())
+        return;
+    [this]() __attribute__((noinline)) {
+        do {
+            if (nesting_ >= max_nesting) {
+                notes_.once("interrupts nest deeper than " + std::to_string(max_nesting) +
+                            " handlers; the next waits for one to return");
+                return;
+            }
+            if (now() != storm_instant_) {
+                storm_instant_ = now();
+                taken_at_instant_ = 0;
+            }
+            if (++taken_at_instant_ > max_per_instant) {
+                notes_.once("an interrupt request keeps coming back at one instant; it waits for time to pass");
+                return;
+            }
+            deliver(pics_.acknowledge());
+        } while (interrupt_flag_ && pics_.interrupt_pending());
+    }();
 }
 
 // Each instant: the chips' events due then, then the interrupts they raised.

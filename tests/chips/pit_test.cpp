@@ -158,5 +158,26 @@ TEST(IntervalTimer, ReadBackStatus) {
     EXPECT_EQ(b.pit.read(0), 0xB4);
 }
 
+// Reads at any clock, forward by less or more than a count, backwards, and across a reload,
+// give the count of n - (clocks since the load mod n).
+TEST(Counter, Mode2ValueAtAnyClockAndAcrossAReload) {
+    Counter c(clock_2_5);
+    c.control(3, 2, false, 0);  // LSB then MSB, mode 2
+    c.write(7, 0);
+    c.write(0, 0);  // loads at clock 1
+    auto value_at = [&](Ticks clock) { return c.value(clock * clock_2_5 + 5); };
+    for (Ticks clock : {1, 2, 8, 15, 16, 3, 19, 7}) {
+        EXPECT_EQ(value_at(clock), 7 - (clock - 1) % 7) << clock;
+        EXPECT_EQ(c.out(clock * clock_2_5), (clock - 1) % 7 != 6) << clock;
+    }
+    // A count of 4 written at clock 20 takes over at the next reload, clock 22.
+    c.write(4, 20 * clock_2_5);
+    c.write(0, 20 * clock_2_5);
+    EXPECT_EQ(value_at(20), 2);
+    EXPECT_EQ(value_at(21), 1);
+    for (Ticks clock : {22, 23, 26, 25, 29, 40, 41, 22})
+        EXPECT_EQ(value_at(clock), 4 - (clock - 22) % 4) << clock;
+}
+
 } // namespace
 } // namespace pc98

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc98 {
@@ -82,6 +84,75 @@ TEST(Scheduler, TimerRatesAreWholeTickCounts) {
     EXPECT_EQ(ticks_per_second * 32 % (44'100 * 3), 0);  // 4134.375 Hz
     EXPECT_EQ(ticks_to_ns(ticks_per_second), 1'000'000'000u);
     EXPECT_EQ(ticks_to_ns(28665), 406u);  // one 2.4576 MHz clock: 406.9 ns
+}
+
+// Timers armed, re-armed from handlers and cancelled in a pseudo-random order run as a plain
+// model says: the armed timer with the smallest due time first, the earlier arming on a tie.
+TEST(Scheduler, ManyTimersRunInTheOrderOfAPlainModel) {
+    constexpr int count = 7;
+    using Run = std::pair<int, Ticks>;
+    // What a handler does, for the scheduler and for the model alike.
+    auto follow_up = [](int id, Ticks due, auto&& arm) {
+        if (id % 2 == 0) arm(id, due + (id * 7 + due) % 23 + 1);  // re-arms itself
+        if (id == 3) arm(5, due + 1);                            // and another
+    };
+
+    Scheduler s;
+    std::vector<Run> ran;
+    for (int id = 0; id < count; ++id)
+        s.add_timer([&, id](Ticks due, uint32_t) {
+            ran.push_back({id, due});
+            follow_up(id, due, [&](int other, Ticks when) { s.schedule(TimerId(other), when); });
+        });
+
+    struct Timer {
+        bool armed = false;
+        Ticks due = 0;
+        uint64_t order = 0;
+    };
+    Timer model[count];
+    uint64_t armings = 0;
+    Ticks model_now = 0;
+    auto model_arm = [&](int id, Ticks due) { model[id] = {true, std::max(due, model_now), armings++}; };
+    auto model_run_until = [&](Ticks limit) {
+        std::vector<Run> runs;
+        for (;;) {
+            int best = -1;
+            for (int i = 0; i < count; ++i)
+                if (model[i].armed && model[i].due <= limit &&
+                    (best < 0 || model[i].due < model[best].due ||
+                     (model[i].due == model[best].due && model[i].order < model[best].order)))
+                    best = i;
+            if (best < 0) break;
+            model_now = model[best].due;
+            model[best].armed = false;
+            runs.push_back({best, model_now});
+            follow_up(best, model_now, model_arm);
+        }
+        model_now = std::max(model_now, limit);
+        return runs;
+    };
+
+    uint32_t random = 12345;
+    auto next_random = [&] { return (random = random * 1103515245u + 12345u) >> 16; };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t action = next_random() % 10, id = next_random() % count;
+        if (action < 4) {
+            const Ticks due = s.now() + Ticks(next_random() % 60) - 5;  // now and then in the past
+            s.schedule(TimerId(id), due);
+            model_arm(int(id), due);
+        } else if (action < 5) {
+            s.cancel(TimerId(id));
+            model[id].armed = false;
+        } else {
+            const Ticks limit = s.now() + Ticks(next_random() % 40);
+            ran.clear();
+            s.run_until(limit);
+            ASSERT_EQ(ran, model_run_until(limit)) << "step " << step;
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(s.armed(TimerId(i)), model[i].armed) << "step " << step << ", timer " << i;
+        }
+    }
 }
 
 } // namespace

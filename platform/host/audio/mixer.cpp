@@ -1,9 +1,19 @@
 #include "platform/host/audio/mixer.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace pc98 {
+namespace {
+
+// A sample to 16 bits, clamped to -1.0 .. 1.0: std::lround(value x 32767) without the library
+// call. The product has at most 24 significant bits below 2^15, so adding 0.5 in double is
+// exact and truncating then rounds halves away from zero as lround does (equal for every float).
+int16_t to_pcm(float sample) {
+    const double scaled = double(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
+    return int16_t(scaled >= 0 ? int32_t(scaled + 0.5) : -int32_t(-scaled + 0.5));
+}
+
+} // namespace
 
 Mixer::Mixer(std::unique_ptr<AudioSink> sink) : sink_(std::move(sink)) {
     if (!sink_)
@@ -74,9 +84,8 @@ void Mixer::mix_and_write(size_t frames) {
         channels_[c]->mix_into(mix_.data(), frames, gains_[c]);
     pcm_.resize(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
-        float left = left_.filter(mix_[2 * i]), right = right_.filter(mix_[2 * i + 1]);
-        pcm_[2 * i] = int16_t(std::lround(std::clamp(left, -1.0f, 1.0f) * 32767.0f));
-        pcm_[2 * i + 1] = int16_t(std::lround(std::clamp(right, -1.0f, 1.0f) * 32767.0f));
+        pcm_[2 * i] = to_pcm(left_.filter(mix_[2 * i]));
+        pcm_[2 * i + 1] = to_pcm(right_.filter(mix_[2 * i + 1]));
     }
     sink_->write(pcm_.data(), frames);
     written_ += frames;

@@ -34,10 +34,13 @@ public:
 
 protected:
     void append_mono(const float* samples, size_t count);
+    void append_mono_held(float sample, size_t count);  // `count` samples of one value
     void append_stereo(const float* left_right, size_t frames);
     void append_silence(size_t frames);
 
 private:
+    float* extend_queue(size_t floats);
+
     std::vector<float> queue_;  // interleaved left, right
     size_t read_ = 0;
 };

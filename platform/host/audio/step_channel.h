@@ -34,15 +34,23 @@ public:
 
 private:
     void integrate_to(Ticks time);
+    void add_bins(size_t count, float value);
+    void write_out_held();
     void resample_bins();
     void resample(const float* bins, size_t count);
+    void track_run(const float* bins, size_t count);
 
     soxr_t resampler_ = nullptr;
     float level_ = 0.0f;
     Ticks time_ = 0;            // integrated up to here
     uint64_t bin_ = 0;          // index of the bin being filled
     double partial_ = 0.0;      // area gathered in that bin, in bin units
-    std::vector<float> bins_;   // whole bins not yet resampled
+    // Whole bins not yet resampled: the first bins_used_ entries of bins_, then held_bins_
+    // more of the value held_value_ (a level that stands still costs no writes).
+    std::vector<float> bins_;
+    size_t bins_used_ = 0;
+    size_t held_bins_ = 0;
+    float held_value_ = 0.0f;
     std::vector<float> out_;
 
     // A level that has stood still longer than the filter is long gives a known output: such

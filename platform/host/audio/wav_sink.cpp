@@ -16,13 +16,24 @@ std::unique_ptr<WavSink> WavSink::create(const std::string& path) {
 WavSink::~WavSink() { close(); }
 
 void WavSink::write(const int16_t* left_right, size_t frames) {
-    if (file_)
-        sf_writef_short(file_, left_right, sf_count_t(frames));
+    if (!file_)
+        return;
+    buffer_.insert(buffer_.end(), left_right, left_right + 2 * frames);
+    if (buffer_.size() >= 2 * buffer_frames)
+        flush();
+}
+
+void WavSink::flush() {
+    if (!buffer_.empty())
+        sf_writef_short(file_, buffer_.data(), sf_count_t(buffer_.size() / 2));
+    buffer_.clear();
 }
 
 void WavSink::close() {
-    if (file_)
-        sf_close(file_);
+    if (!file_)
+        return;
+    flush();
+    sf_close(file_);
     file_ = nullptr;
 }
 

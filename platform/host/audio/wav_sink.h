@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/audio/audio_sink.h"
 
@@ -19,8 +20,14 @@ public:
     void close() override;
 
 private:
+    // Frames gather here and go to the file in large writes (a render gives a few hundred).
+    static constexpr size_t buffer_frames = 16384;
+
     explicit WavSink(SNDFILE* file) : file_(file) {}
+    void flush();
+
     SNDFILE* file_;
+    std::vector<int16_t> buffer_;  // interleaved left, right
 };
 
 } // namespace pc98

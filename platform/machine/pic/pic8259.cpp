@@ -108,6 +108,7 @@ int Pic8259::eligible_request() const {
     // line that has a slave behind it (the slave's higher request; its own controller ranks it);
     // special mask mode lets in-service lines block nothing.
     const uint8_t requests = irr_ & uint8_t(~imr_);
+    if (requests == 0) return -1;  // the common case: the walk below would find nothing
     for (int rank = 0; rank < 8; ++rank) {
         int line = (lowest_priority_ + 1 + rank) & 7;
         bool in_service = (isr_ & bit(line)) && !special_mask_;

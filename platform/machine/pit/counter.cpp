@@ -42,6 +42,7 @@ void Counter::load(uint32_t count, Ticks now) {
     held_value_ = value(now);
     if (mode_ == 1 || mode_ == 5) {  // waits for a gate trigger
         count_ = count;
+        forget_phase();
         running_ = false;
         out_when_stopped_ = true;
         return;
@@ -56,12 +57,14 @@ void Counter::load(uint32_t count, Ticks now) {
     reload_pending_ = false;
     load_clock_ = clock + 1;
     count_ = count;
+    forget_phase();
 }
 
 void Counter::catch_up(int64_t clock) {
     if (reload_pending_ && clock >= reload_clock_) {
         load_clock_ = reload_clock_;
         count_ = reload_count_;
+        forget_phase();
         reload_pending_ = false;
     }
 }
@@ -75,8 +78,8 @@ bool Counter::out(Ticks now) {
     const int64_t n = count_;
     switch (mode_) {
     case 0: return e >= n;
-    case 2: return e % n != n - 1;
-    case 3: return e % n < (n + 1) / 2;
+    case 2: return phase(e) != n - 1;
+    case 3: return phase(e) < (n + 1) / 2;
     default: return e != n;  // mode 4
     }
 }
@@ -88,17 +91,17 @@ uint16_t Counter::value(Ticks now) {
     const int64_t e = clock - load_clock_;
     const int64_t n = count_;
     switch (mode_) {
-    case 2: return uint16_t(n - e % n);
+    case 2: return uint16_t(n - phase(e));
     case 3: {
         // Counts down by two through each half; an odd count starts each half one lower.
-        const int64_t p = e % n, high = (n + 1) / 2;
+        const int64_t p = phase(e), high = (n + 1) / 2;
         return uint16_t((n & ~int64_t(1)) - 2 * (p < high ? p : p - high));
     }
     default: return uint16_t(n - e);  // modes 0 and 4 wrap on past zero
     }
 }
 
-int64_t Counter::next_edge_offset(int64_t e) const {
+int64_t Counter::next_edge_offset(int64_t e) {
     const int64_t n = count_;
     switch (mode_) {
     case 0: return e < n ? n : -1;
@@ -107,7 +110,7 @@ int64_t Counter::next_edge_offset(int64_t e) const {
     case 3: {
         const int64_t fall = mode_ == 2 ? n - 1 : (n + 1) / 2;
         if (e < 0) return fall;
-        const int64_t p = e % n, base = e - p;
+        const int64_t p = phase(e), base = e - p;
         return p < fall ? base + fall : base + n;
     }
     default: return -1;
@@ -122,6 +125,39 @@ Ticks Counter::next_edge(Ticks now) {
     // current count never lies beyond it.
     const int64_t offset = next_edge_offset(clock - load_clock_);
     return offset < 0 ? -1 : (load_clock_ + offset) * ticks_per_clock_;
+}
+
+Counter::Output Counter::output(Ticks now) {
+    const int64_t clock = clock_at(now);
+    catch_up(clock);
+    if (!counting()) return {out_when_stopped_, -1};
+    const int64_t e = clock - load_clock_;
+    const int64_t n = count_;
+    bool level;
+    int64_t offset;
+    switch (mode_) {
+    case 0:
+        level = e >= n;
+        offset = e < n ? n : -1;
+        break;
+    case 2:
+    case 3: {
+        const int64_t fall = mode_ == 2 ? n - 1 : (n + 1) / 2;
+        if (e < 0) {
+            level = true;
+            offset = fall;
+            break;
+        }
+        const int64_t p = phase(e), base = e - p;
+        level = mode_ == 2 ? p != n - 1 : p < (n + 1) / 2;
+        offset = p < fall ? base + fall : base + n;
+        break;
+    }
+    default:  // mode 4
+        level = e != n;
+        offset = e < n ? n : e < n + 1 ? n + 1 : -1;
+    }
+    return {level, offset < 0 ? -1 : (load_clock_ + offset) * ticks_per_clock_};
 }
 
 void Counter::latch_count(Ticks now) {

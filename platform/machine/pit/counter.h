@@ -39,11 +39,41 @@ public:
     // The time of the first OUT change after `now`, or -1 when OUT will not change by itself.
     Ticks next_edge(Ticks now);
 
+    // out() and next_edge() in one look at the clock.
+    struct Output {
+        bool level;
+        Ticks next_edge;
+    };
+    Output output(Ticks now);
+
 private:
-    int64_t clock_at(Ticks t) const { return t / ticks_per_clock_; }  // last edge at or before t
+    // The last edge at or before t. The two clocks of the machine get divisions by a constant,
+    // which the compiler turns into multiplications.
+    int64_t clock_at(Ticks t) const {
+        if (ticks_per_clock_ == ticks_per_second / 2'457'600) return t / (ticks_per_second / 2'457'600);
+        if (ticks_per_clock_ == ticks_per_second / 1'996'800) return t / (ticks_per_second / 1'996'800);
+        return t / ticks_per_clock_;
+    }
+    // Clocks into the current count of a periodic mode (0 .. n - 1) for `elapsed` >= 0. Looks
+    // follow the clock forward by less than a count (edge after edge), so the last answer
+    // usually gives the next one without a division.
+    int64_t phase(int64_t elapsed) {
+        const int64_t n = count_;
+        int64_t p;
+        if (elapsed >= phase_elapsed_ && elapsed - phase_elapsed_ < n) {
+            p = phase_ + (elapsed - phase_elapsed_);
+            if (p >= n) p -= n;
+        } else {
+            p = elapsed % n;
+        }
+        phase_elapsed_ = elapsed;
+        phase_ = p;
+        return p;
+    }
+    void forget_phase() { phase_elapsed_ = INT64_MAX; }  // the count or its start changed
     void load(uint32_t count, Ticks now);
     void catch_up(int64_t clock);  // applies a reload count whose time has come
-    int64_t next_edge_offset(int64_t elapsed) const;
+    int64_t next_edge_offset(int64_t elapsed);
     bool counting() const { return running_ && (mode_ == 0 || mode_ >= 2) && mode_ != 5; }
 
     const Ticks ticks_per_clock_;
@@ -62,6 +92,8 @@ private:
     bool reload_pending_ = false;
     int64_t reload_clock_ = 0;
     uint32_t reload_count_ = 0;
+    int64_t phase_elapsed_ = INT64_MAX;  // the last phase() asked and its answer
+    int64_t phase_ = 0;
 
     bool count_latched_ = false;
     uint16_t latched_value_ = 0;

@@ -69,12 +69,12 @@ void IntervalTimer::read_back(uint8_t value) {
 
 void IntervalTimer::update(int i) {
     const Ticks now = scheduler_.now();
-    const bool level = counters_[i].out(now);
-    if (level != reported_[i]) {
-        reported_[i] = level;
-        if (on_out[i]) on_out[i](level, now);
+    const Counter::Output output = counters_[i].output(now);
+    if (output.level != reported_[i]) {
+        reported_[i] = output.level;
+        if (on_out[i]) on_out[i](output.level, now);
     }
-    const Ticks next = wired_[i] ? counters_[i].next_edge(now) : -1;
+    const Ticks next = wired_[i] ? output.next_edge : -1;
     if (next < 0)
         scheduler_.cancel(timers_[i]);
     else

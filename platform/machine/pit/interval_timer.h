@@ -38,6 +38,7 @@ public:
     uint32_t clock_hz() const { return clock_hz_; }
 
     // OUT of counter n changed to `level` at tick `when` (now, or an edge the scheduler reached).
+    // A receiver must not reprogram the timer from here: the next edge is already worked out.
     std::array<std::function<void(bool level, Ticks when)>, 3> on_out;
 
 private:

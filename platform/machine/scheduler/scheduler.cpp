@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace pc98 {
@@ -12,14 +13,36 @@ TimerId Scheduler::add_timer(Handler handler) {
     return TimerId(timers_.size() - 1);
 }
 
+void Scheduler::arm(int index, Key key) {
+    disarm(index);
+    int previous = none, next = first_;
+    while (next != none && timers_[next].key < key) {
+        previous = next;
+        next = timers_[next].next;
+    }
+    Timer& timer = timers_[index];
+    timer.key = key;
+    timer.previous = previous;
+    timer.next = next;
+    (previous == none ? first_ : timers_[previous].next) = index;
+    if (next != none) timers_[next].previous = index;
+}
+
+void Scheduler::disarm(int index) {
+    Timer& timer = timers_[index];
+    if (timer.key == disarmed) return;
+    (timer.previous == none ? first_ : timers_[timer.previous].next) = timer.next;
+    if (timer.next != none) timers_[timer.next].previous = timer.previous;
+    timer.key = disarmed;
+    timer.previous = timer.next = none;
+}
+
 void Scheduler::schedule(TimerId id, Ticks due, uint32_t tag) {
     Timer& timer = timers_.at(id);
-    timer.armed = true;
-    timer.due = due < now_ ? now_ : due;
-    timer.sequence = next_sequence_++;
     timer.tag = tag;
     timer.period = Period{0, 0};
     timer.remainder = 0;
+    arm(id, key_of(due < now_ ? now_ : due, next_sequence_++));
 }
 
 void Scheduler::schedule_periodic(TimerId id, Ticks first_due, Period period, uint32_t tag) {
@@ -28,43 +51,30 @@ void Scheduler::schedule_periodic(TimerId id, Ticks first_due, Period period, ui
     timers_[id].period = period;
 }
 
-void Scheduler::cancel(TimerId id) { timers_.at(id).armed = false; }
-
-bool Scheduler::armed(TimerId id) const { return timers_.at(id).armed; }
-
-Ticks Scheduler::due(TimerId id) const { return timers_.at(id).due; }
-
-int Scheduler::earliest(Ticks limit) const {
-    int best = -1;
-    for (size_t i = 0; i < timers_.size(); ++i) {
-        const Timer& t = timers_[i];
-        if (!t.armed || t.due > limit) continue;
-        if (best < 0 || t.due < timers_[best].due ||
-            (t.due == timers_[best].due && t.sequence < timers_[best].sequence))
-            best = int(i);
-    }
-    return best;
+void Scheduler::cancel(TimerId id) {
+    if (id >= timers_.size()) throw std::out_of_range("Scheduler::cancel: no such timer");
+    disarm(id);
 }
 
-Ticks Scheduler::next_due(Ticks limit) const {
-    int i = earliest(limit);
-    return i < 0 ? limit : timers_[i].due;
-}
+bool Scheduler::armed(TimerId id) const { return timers_.at(id).key != disarmed; }
 
-void Scheduler::fire(Timer& timer) {
-    const Ticks due = timer.due;
+Ticks Scheduler::due(TimerId id) const { return due_of(timers_.at(id).key); }
+
+void Scheduler::fire(int index) {
+    Timer& timer = timers_[index];
+    const Ticks due = due_of(timer.key);
     const uint32_t tag = timer.tag;
     now_ = due;
     if (timer.period.denominator == 0) {
-        timer.armed = false;
+        disarm(index);
     } else {
         // Next due = this due + period, the fraction of a tick carried over exactly.
         const Period p = timer.period;
         const Ticks whole = p.numerator / p.denominator;
         timer.remainder += p.numerator % p.denominator;
-        timer.due = due + whole + timer.remainder / p.denominator;
+        const Ticks next_due = due + whole + timer.remainder / p.denominator;
         timer.remainder %= p.denominator;
-        timer.sequence = next_sequence_++;
+        arm(index, key_of(next_due, next_sequence_++));
     }
     // The handler may re-arm or cancel any timer, this one included; timers_ may not grow
     // meanwhile (timers are registered when the machine is built), so the reference stays valid.
@@ -72,14 +82,14 @@ void Scheduler::fire(Timer& timer) {
 }
 
 void Scheduler::run_until(Ticks limit) {
-    for (int i = earliest(limit); i >= 0; i = earliest(limit)) fire(timers_[i]);
+    for (int i = earliest(limit); i >= 0; i = earliest(limit)) fire(i);
     if (limit > now_) now_ = limit;
 }
 
 bool Scheduler::run_next() {
     int i = earliest(std::numeric_limits<Ticks>::max());
     if (i < 0) return false;
-    fire(timers_[i]);
+    fire(i);
     return true;
 }
 

@@ -38,7 +38,10 @@ public:
     uint64_t now_ns() const { return ticks_to_ns(now_); }
 
     // The due time of the next event, or `limit` when nothing is due before it.
-    Ticks next_due(Ticks limit) const;
+    Ticks next_due(Ticks limit) const {
+        const int i = earliest(limit);
+        return i < 0 ? limit : due_of(timers_[i].key);
+    }
     // Runs the events due at or before `limit` in order, the clock standing at each event's
     // due time while its handler runs; then sets the clock to `limit`.
     void run_until(Ticks limit);
@@ -46,22 +49,36 @@ public:
     bool run_next();
 
 private:
+    // The place of an armed timer in the order: due time, then arming sequence, in one
+    // number; a disarmed timer is last.
+    using Key = unsigned __int128;
+    static constexpr Key disarmed = ~Key(0);
+    static Key key_of(Ticks due, uint64_t sequence) { return Key(uint64_t(due)) << 64 | sequence; }
+    static Ticks due_of(Key key) { return Ticks(uint64_t(key >> 64)); }
+    static constexpr int none = -1;
+
     struct Timer {
         Handler handler;
-        bool armed = false;
-        Ticks due = 0;
-        uint64_t sequence = 0;
+        Key key = disarmed;
+        int next = none, previous = none;  // neighbours in the order while armed
         uint32_t tag = 0;
         Period period;         // denominator 0: one-shot
         Ticks remainder = 0;   // fraction of a tick carried by a periodic timer, over denominator
     };
 
-    int earliest(Ticks limit) const;  // index of the next timer due at or before limit, or -1
-    void fire(Timer& timer);
+    // The index of the next timer if it is due at or before `limit`, or -1.
+    int earliest(Ticks limit) const {
+        return first_ != none && due_of(timers_[first_].key) <= limit ? first_ : none;
+    }
+    void arm(int index, Key key);     // puts the timer in its place in the order
+    void disarm(int index);
+    void fire(int index);
 
-    // A handful of timers (one per chip function): a scan beats a heap here and keeps
-    // re-arming and cancelling trivial.
+    // A handful of timers (one per chip function), the armed ones linked in the order they
+    // run. A chip re-arms its timer for a moment soon, so finding its place walks past few;
+    // the next event is always the first.
     std::vector<Timer> timers_;
+    int first_ = none;
     Ticks now_ = 0;
     uint64_t next_sequence_ = 0;
 };
