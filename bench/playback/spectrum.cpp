@@ -1,5 +1,7 @@
 #include "spectrum.h"
 
+#include "bench/common/fft.h"
+
 #include <cmath>
 #include <complex>
 #include <numeric>
@@ -11,30 +13,6 @@ using Complex = std::complex<double>;
 constexpr double pi = 3.14159265358979323846;
 constexpr double tone_half_width_hz = 15;  // the window's main lobe lies well inside
 
-void fft(std::vector<Complex>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t length = 2; length <= n; length <<= 1) {
-        const Complex step = std::polar(1.0, -2 * pi / double(length));
-        for (size_t i = 0; i < n; i += length) {
-            Complex w = 1;
-            for (size_t k = 0; k < length / 2; ++k) {
-                const Complex u = a[i + k], v = a[i + k + length / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + length / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
-}
 
 // Four-term Blackman-Harris: side lobes near -92 dB, far below the figures measured.
 double window(size_t k, size_t n)
@@ -54,7 +32,7 @@ double tone_snr_db(const std::vector<double>& samples, double rate, double tone_
     std::vector<Complex> spectrum(n);
     for (size_t k = 0; k < n; ++k)
         spectrum[k] = (samples[k] - mean) * window(k, n);
-    fft(spectrum);
+    bench_common::fft(spectrum);
 
     const double bin_hz = rate / double(n);
     size_t peak = size_t(tone_hz * 0.95 / bin_hz);

@@ -11,10 +11,9 @@ namespace pc98::bench {
 constexpr uint32_t timer_clock_hz = 2457600;
 constexpr uint32_t timer_count = 148;
 
-// The engine's SSG level words by sample byte: register 8 in bits 0-7, 9 in 8-11, 10 in 12-15.
-extern const std::array<uint16_t, 256> ssg_level_table;
-
-// The engine's pulse width for a sample.
+// The engine's own device tables (the chips are what is measured here): the SSG level word of
+// a sample (register 8 in bits 0-7, 9 in 8-11, 10 in 12-15) and its pulse width.
+uint16_t ssg_level_word(int8_t sample);
 uint8_t pulse_width(int8_t sample);
 
 // Rendered output, interleaved left and right, 44100 Hz.

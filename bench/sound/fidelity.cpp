@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/common/fft.h"
 #include "device_drive.h"
 #include "platform/machine/sound_chip/sound_chip.h"
 
@@ -70,7 +71,7 @@ double ssg_model() {
     std::vector<int8_t> s = sine_samples(pattern_samples);
     std::vector<double> height(pattern_samples);
     for (size_t k = 0; k < pattern_samples; ++k) {
-        uint16_t w = ssg_level_table[uint8_t(s[k])];
+        uint16_t w = ssg_level_word(s[k]);
         height[k] = ssg_amplitude(uint8_t(w)) + ssg_amplitude((w >> 8) & 15) + ssg_amplitude(w >> 12);
     }
     return model_snr(
@@ -98,28 +99,6 @@ double board_model() {
         16537.5 / pattern_samples);
 }
 
-void fft(std::vector<Complex>& a) {
-    size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        Complex step = std::exp(Complex(0, -2 * pi / double(len)));
-        for (size_t i = 0; i < n; i += len) {
-            Complex w = 1;
-            for (size_t k = 0; k < len / 2; ++k, w *= step) {
-                Complex u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
 
 // The rendered output: a Blackman-Harris window over 65536 samples after the start, the tone
 // being the bins around its peak and the noise every other bin in the band.
@@ -131,7 +110,7 @@ double measured_snr(const std::vector<int16_t>& stereo, double tone_hz) {
         double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         a[i] = w * stereo.at(2 * (skip + i));
     }
-    fft(a);
+    bench_common::fft(a);
     double bin_hz = 44100.0 / n;
     size_t peak = size_t(std::lround(tone_hz / bin_hz));
     for (size_t b = peak - 20; b <= peak + 20; ++b)
