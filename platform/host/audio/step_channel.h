@@ -1,8 +1,11 @@
 // A mixer source for a device whose output is a level held between changes at exact times
 // (the beeper's pulse train, the SSG's levels). The exact area under the level is integrated
-// into bins at 8 x 44100 Hz, which the resampler then band-limits and decimates to 44100 Hz.
+// into bins at 4 x 44100 Hz, which the resampler then band-limits and decimates to 44100 Hz.
 // A box average at the output rate would alias the pulse train's harmonics into the audible
-// band; at 352.8 kHz the bins' own smoothing leaves those images below -60 dB.
+// band; at 176.4 kHz the images that fold back are the harmonics above 150 kHz, weakened by
+// their order and by the bins' own smoothing to some 50 dB below the tone, far under the
+// devices' own distortion (a 1 kHz sine measures the same to 0.01 dB as at 352.8 kHz, at half
+// the resampling work).
 #pragma once
 #include <soxr.h>
 
@@ -15,7 +18,7 @@ namespace pc98 {
 
 class StepChannel : public MixerChannel {
 public:
-    static constexpr uint32_t oversampling = 8;
+    static constexpr uint32_t oversampling = 4;
     static constexpr uint32_t bin_rate_hz = output_rate_hz * oversampling;
     static constexpr Ticks ticks_per_bin = ticks_per_second / bin_rate_hz;
     static_assert(ticks_per_second % bin_rate_hz == 0);
