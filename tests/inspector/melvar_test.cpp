@@ -63,6 +63,8 @@ struct UsageCase {
     std::vector<std::string> arguments;
     pc98::Settings settings;
 };
+// Named cases print as their names (test listings stay readable).
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 
 class Usage : public MelvarTest, public testing::WithParamInterface<UsageCase> {};
 
@@ -197,6 +199,7 @@ struct FailureCase {
     pc98::Settings settings;
     std::string expected;  // after the banner
 };
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class Failure : public MelvarTest, public testing::WithParamInterface<FailureCase> {};
 
