@@ -141,7 +141,7 @@ void Machine::wire_ports()
         PortRead read;
         PortWrite write;
     };
-    auto pic = [this](Pic8259& chip, int index) -> std::pair<PortRead, PortWrite> {
+    auto pic = [](Pic8259& chip, int index) -> std::pair<PortRead, PortWrite> {
         return {[&chip, index](uint16_t) { return chip.read(index); },
                 [&chip, index](uint16_t, uint8_t v) { chip.write(index, v); }};
     };
