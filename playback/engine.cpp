@@ -11,7 +11,6 @@
 #include "playback/devices.h"
 #include "playback/engine_rates.h"
 #include "playback/engine_state.h"
-#include "playback/engine_xms.h"
 #include "playback/handlers.h"
 #include "playback/interrupt_controller.h"
 
@@ -102,7 +101,7 @@ void engine_reset() { engine = {}; }
 void engine_start(uint16_t rate, uint16_t time_base, OutputDevice device, uint16_t rate_step_bias,
                   uint16_t handle)
 {
-    engine.xms_entry = fetch_xms_entry();
+    engine.xms_entry = xms::xms_find_entry();
     set_up_voices(handle);
     const bool timer_driven = timer_scheme(device);
     engine.timer_clock = read_timer_clock();

@@ -3,14 +3,13 @@
 
 #include "playback/engine.h"
 #include "playback/engine_state.h"
-#include "playback/engine_xms.h"
 
 namespace playback {
 
 void load_block(Voice& voice, uint32_t block_offset)
 {
     voice.block_move.source_offset = block_offset;
-    engine_xms_move(engine.xms_entry, voice.block_move);
+    xms::xms_move_through(engine.xms_entry, voice.block_move);  // interrupts off for the call only
 }
 
 namespace {

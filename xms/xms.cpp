@@ -8,14 +8,7 @@ namespace {
 pc98::FarPtr driver_entry;
 XmsMoveBlock move_block;
 
-// Every driver call runs with interrupts disabled, and leaves them enabled.
-uint16_t driver_call(pc98::Registers& registers)
-{
-    pc98::disable_interrupts();
-    pc98::far_call(driver_entry, registers);
-    pc98::enable_interrupts();
-    return registers.ax;
-}
+uint16_t driver_call(pc98::Registers& registers) { return xms_driver_call(driver_entry, registers); }
 
 uint32_t join(uint16_t low, uint16_t high) { return uint32_t(high) << 16 | low; }
 
@@ -29,13 +22,7 @@ uint16_t xms_present()
     return registers.al();
 }
 
-void xms_get_entry()
-{
-    pc98::Registers registers;
-    registers.ax = 0x4310;
-    pc98::software_interrupt(0x2F, registers);
-    driver_entry = {registers.es, registers.bx};
-}
+void xms_get_entry() { driver_entry = xms_find_entry(); }
 
 uint16_t xms_query_free()
 {
@@ -60,13 +47,7 @@ uint16_t xms_free(uint16_t handle)
     return driver_call(registers);
 }
 
-uint16_t xms_move(const XmsMoveBlock& move)
-{
-    pc98::Registers registers;
-    registers.set_ah(0x0B);
-    registers.ds_si_data = &move;
-    return driver_call(registers);
-}
+uint16_t xms_move(const XmsMoveBlock& move) { return xms_move_through(driver_entry, move); }
 
 uint16_t xms_move_from_emb(uint16_t handle, uint16_t length_low, uint16_t length_high,
                            uint16_t emb_offset_low, uint16_t emb_offset_high,

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/cpu.h"
+
 namespace xms {
 
 // The XMS move structure, 16 bytes, in the driver's layout.
@@ -32,7 +34,14 @@ uint16_t xms_move_to_emb(uint16_t handle, uint16_t length_low, uint16_t length_h
                          uint16_t source_offset, uint16_t source_segment,
                          uint16_t emb_offset_low, uint16_t emb_offset_high);
 
-// The driver's function 0Bh on a caller's own move structure (the playback engine keeps its own).
+// The driver's function 0Bh on a caller's own move structure.
 uint16_t xms_move(const XmsMoveBlock& move);
+
+// For a caller that keeps its own entry and move structures (the playback engine, whose
+// interrupt-time moves must not share the module's): the entry as INT 2Fh AX=4310h gives it,
+// a driver call through it (interrupts disabled for the call, enabled after), and function 0Bh.
+pc98::FarPtr xms_find_entry();
+uint16_t xms_driver_call(pc98::FarPtr entry, pc98::Registers& registers);
+uint16_t xms_move_through(pc98::FarPtr entry, const XmsMoveBlock& move);
 
 } // namespace xms
