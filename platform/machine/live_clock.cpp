@@ -14,6 +14,7 @@ Ticks LiveClock::target(Ticks now, const Mixer* mixer) const
         // 11025 Hz run, 80 ms at 8 kHz) comes on top of the lead, or a source holding more than
         // the lead would stall the machine with the device run dry.
         const Ticks written = Ticks(mixer->frames_written()) * ticks_per_output_sample;
+        const Ticks lead = Ticks(mixer->sink().lead_ms()) * ticks_per_millisecond;
         allowed = mixer->heard_time() + lead + std::max<Ticks>(0, now - written);
     } else {
         auto elapsed = std::chrono::steady_clock::now() - start_;

@@ -1,7 +1,7 @@
 // How far a live machine may run: as far as the host's clock has gone since the machine
-// started, or, while a sound device plays, at most `lead` past what the listener hears now, not
-// counting the sound the mixer's sources still hold back (so a key reaches the speaker within
-// the lead, that hold and the device's own latency). The machine only catches up where the
+// started, or, while a sound device plays, at most the device's lead (AudioSink::lead_ms) past
+// what the listener hears now, not counting the sound the mixer's sources still hold back (so a
+// key reaches the speaker within the lead, that hold and the device's own latency). The machine only catches up where the
 // program waits; between waits its time stands still.
 #pragma once
 #include <chrono>
@@ -14,8 +14,6 @@ class Mixer;
 
 class LiveClock {
 public:
-    static constexpr Ticks lead = 20 * ticks_per_millisecond;
-
     LiveClock() : start_(std::chrono::steady_clock::now()) {}
 
     // The machine time the host allows now, never before `now`.

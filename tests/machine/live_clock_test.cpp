@@ -35,7 +35,7 @@ TEST(LiveClock, RunsAheadOfTheEarByTheLead)
     Mixer mixer(std::make_unique<InstantDevice>());
     mixer.add_step_channel(0.5f);
     const Ticks now = run_live(mixer, 50, [](Ticks) {});
-    EXPECT_GE(now, 50 * LiveClock::lead / 2);
+    EXPECT_GE(now, 50 * Ticks(AudioSink::default_lead_ms) * ticks_per_millisecond / 2);
 }
 
 TEST(LiveClock, AStreamHeldBackLongerThanTheLeadDoesNotStallTheMachine)

@@ -1,8 +1,9 @@
 // The keys in the browser: the page queues key bytes (0-9, A-Z, space, return, ESC) and the
-// machine takes them where it waits. A wait gives the browser its turn (the program's stack is
-// set aside meanwhile), so that the page's events and the sound output run; while the page's
-// sound output sleeps (nothing sounds and no key comes), a wait lasts until the next key.
-// Bytes are typed one byte one key, as from a pipe; the input never ends by itself.
+// machine takes them where it waits. A wait sets the program's stack aside (Asyncify) until the
+// live player has played its next quantum or a key comes, so that the sound output and the
+// page's messages run; while the output rests (nothing sounds and no key comes), no quantum is
+// played and a wait lasts until the next key. Bytes are typed one byte one key, as from a pipe;
+// the input never ends by itself.
 #include <emscripten.h>
 
 #include "platform/host/terminal_input.h"

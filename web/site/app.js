@@ -56,7 +56,7 @@
     },
     play: (device) => SoundView.play(device),
     stop: () => SoundView.stop(),
-    liveStats: () => ({...Packs.live.stats, latencies: [...Packs.live.stats.latencies]}),
+    liveStats: () => ({...Packs.live.stats, latencies: [...Packs.live.stats.latencies], ...Packs.live.output()}),
   };
 
   addEventListener('DOMContentLoaded', () => {

@@ -1,12 +1,24 @@
 // The page's door to the WebAssembly module: graphics packs decoded, sound packs listed and
-// rendered offline on the page's own module instance; live play through a player worker and
-// the sound-output worklet. Nothing here draws: the views do (graphics-view.js, sound-view.js).
+// rendered offline on the page's own module instance; live play in the live-player worklet,
+// which runs an instance of its own on the audio thread. Nothing here draws: the views do
+// (graphics-view.js, sound-view.js).
 'use strict';
 
 const Packs = (() => {
+  // Compiled once: the page's instance and every live player's are made from it.
+  const wasm = fetch('pc98web.wasm').then((response) => {
+    if (!response.ok) throw new Error('pc98web.wasm: ' + response.status + ' ' + response.statusText);
+    return response.arrayBuffer();
+  }).then((buffer) => WebAssembly.compile(buffer));
+  const instantiateWasm = (imports, done) => {
+    wasm.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled)));
+    return {};
+  };
+
   // The machine's notes and errors (standard error), kept for the run that made them.
   let notes = [];
-  const module = createPc98({print: () => {}, printErr: (text) => { notes.push(text); console.warn(text); }});
+  const module = createPc98({print: () => {}, printErr: (text) => { notes.push(text); console.warn(text); },
+                             instantiateWasm});
 
   // Shift-JIS bytes as text, as the console shows them: control characters other than CR, LF
   // and TAB in caret notation, C1 controls as U+FFFD.
@@ -57,14 +69,16 @@ const Packs = (() => {
     return run.samples;
   }
 
-  // Live play: one player (worker and worklet node) at a time. When nothing has sounded and no
-  // key has come for a while, the sound output is suspended and the machine waits for the next
-  // key, so that an idle page costs next to nothing.
+  // Live play: one player (a worklet node) at a time. When nothing has sounded and no key has
+  // come for a while, the sound output is suspended: the machine, pulled by it, stands still
+  // until the next key, so that an idle page costs next to nothing.
   const restAfterMs = 3000;
+  const endWaitMs = 1000;  // how long a stopped player may take to end its run
 
   class Live {
     constructor() {
       this.context = null;
+      this.node = null;
       this.stats = {underruns: 0, quanta: 0, latencies: [], playing: false, rests: 0};
       this.onlevel = null;   // (peak) for a meter
       this.onended = null;
@@ -76,37 +90,43 @@ const Packs = (() => {
       this.stop();
       if (!this.context) {
         this.context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
-        await this.context.audioWorklet.addModule('sound-output.js');
+        await this.context.audioWorklet.addModule('live-player.js');
         this.analyser = this.context.createAnalyser();
         this.analyser.fftSize = 1024;
       }
-      await this.context.resume();
-      this.resting = false;
-      this.lastActivity = performance.now();
-      const node = new AudioWorkletNode(this.context, 'sound-output', {outputChannelCount: [2]});
+      // The player starts up (its module made, melvar's start) while the output stands still,
+      // so that the work lands before the first quantum is due.
+      await this.context.suspend();
+      const node = new AudioWorkletNode(this.context, 'live-player', {
+        numberOfInputs: 0,
+        outputChannelCount: [2],
+        processorOptions: {wasm: await wasm, bytes, name: packName(name), device},
+      });
       node.connect(this.context.destination);
       node.connect(this.analyser);
-      const channel = new MessageChannel();
-      node.port.postMessage({player: channel.port1}, [channel.port1]);
-      const worker = new Worker('player.js');
+      const ready = new Promise((resolve) => (node.ready = resolve));
+      node.port.onmessage = (event) => this.report(node, event.data);
+      node.onprocessorerror = () => this.report(node, {ended: true, exitCode: 1, error: 'the live player failed'});
       this.node = node;
-      this.worker = worker;
       this.stats = {underruns: 0, quanta: 0, latencies: [], playing: true, rests: 0};
       this.keyTime = null;
+      this.resting = false;
       this.restTimer = setInterval(() => this.restIfIdle(), 500);
-      node.port.onmessage = (event) => this.report(event.data);
-      const started = new Promise((resolve) => {
-        worker.onmessage = (event) => {
-          if (event.data.type === 'started') resolve();
-          if (event.data.type === 'ended' && this.worker === worker) this.ended(event.data.exitCode);
-        };
-      });
-      worker.postMessage({type: 'start', bytes, name: packName(name), device, port: channel.port2},
-                         [channel.port2]);
-      await started;
+      await ready;
+      this.lastActivity = performance.now();
+      if (this.node === node) await this.context.resume();
     }
 
-    report(data) {
+    report(node, data) {
+      if (data.note) console.warn(data.note);
+      if (data.ready || data.ended) node.ready();
+      if (data.ended) {
+        if (data.error) console.warn(data.error);
+        this.release(node);
+        if (this.node === node) this.ended(data.exitCode);
+        return;
+      }
+      if (node !== this.node) return;
       if (data.onset && this.keyTime !== null) {
         this.stats.latencies.push(performance.now() - this.keyTime);
         this.keyTime = null;
@@ -119,24 +139,30 @@ const Packs = (() => {
       }
     }
 
+    // What the browser says of its audio output: glitches it had to fill (where it tells) and
+    // the time from a quantum to the speaker.
+    output() {
+      const stats = this.context && this.context.playbackStats;
+      return {outputUnderruns: stats ? stats.underrunEvents : null,
+              outputLatencyMs: this.context ? 1000 * this.context.outputLatency : null};
+    }
+
     restIfIdle() {
-      if (this.resting || !this.worker || performance.now() - this.lastActivity < restAfterMs) return;
+      if (this.resting || !this.node || performance.now() - this.lastActivity < restAfterMs) return;
       this.resting = true;
       ++this.stats.rests;
-      this.worker.postMessage({type: 'sleep'});
       this.context.suspend();
     }
 
     async key(byte) {
-      if (!this.worker) return;
+      if (!this.node) return;
       if (this.keyTime === null) this.keyTime = performance.now();
       this.lastActivity = performance.now();
+      this.node.port.postMessage({key: byte});
       if (this.resting) {
         this.resting = false;
         await this.context.resume();
-        if (this.worker) this.worker.postMessage({type: 'wake'});
       }
-      if (this.worker) this.worker.postMessage({type: 'key', byte});
     }
 
     ended(exitCode) {
@@ -148,20 +174,27 @@ const Packs = (() => {
 
     detach() {
       clearInterval(this.restTimer);
-      if (this.node) { this.node.port.onmessage = null; this.node.disconnect(); }
-      if (this.context) this.context.suspend();
       this.resting = false;
       this.node = null;
-      this.worker = null;
     }
 
+    // A player's node leaves the graph once its run has ended (or failed to end in time).
+    release(node) {
+      clearTimeout(node.endTimer);
+      node.port.onmessage = null;
+      node.disconnect();
+      if (!this.node && this.context) this.context.suspend();
+    }
+
+    // ESC ends melvar's run; the output goes on until it has.
     stop() {
-      if (!this.worker) return;
-      const worker = this.worker;
+      if (!this.node) return;
+      const node = this.node;
       this.stats.playing = false;
       this.detach();
-      worker.postMessage({type: 'key', byte: 0x1B});
-      setTimeout(() => worker.terminate(), 1000);
+      node.port.postMessage({key: 0x1B});
+      if (this.context.state !== 'running') this.context.resume();
+      node.endTimer = setTimeout(() => this.release(node), endWaitMs);
     }
   }
 

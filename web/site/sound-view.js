@@ -11,6 +11,21 @@ const SoundView = (() => {
   const keyBytes = {' ': 0x20, Enter: 0x0D};
   for (const c of '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyBytes[c] = c.charCodeAt(0);
 
+  // How many samples the pack holds: its records, each a 23-byte header and its data, follow a
+  // 40-byte header up to the end of the file (the listing has said whether they are whole).
+  function sampleCount(fileBytes) {
+    const view = new DataView(fileBytes.buffer, fileBytes.byteOffset, fileBytes.byteLength);
+    let count = 0;
+    for (let at = 40; at + 23 <= fileBytes.length; at += 23 + view.getUint32(at + 19, true)) ++count;
+    return count;
+  }
+
+  // The sample keys the pack has no sample for play nothing: they are shown dimmed.
+  function markKeys(count) {
+    for (const button of document.querySelectorAll('#keys button[data-sample]'))
+      button.classList.toggle('unused', Number(button.dataset.sample) >= count);
+  }
+
   function device() { return document.querySelector('input[name=device]:checked').value; }
 
   function setPlaying(playing) {
@@ -21,8 +36,8 @@ const SoundView = (() => {
 
   async function start() {
     await live.start(bytes, name, device());
-    setPlaying(true);
-    scope();
+    setPlaying(live.stats.playing);  // a player that failed to start has ended already
+    if (live.stats.playing) scope();
   }
 
   function stop() { live.stop(); setPlaying(false); }
@@ -69,6 +84,7 @@ const SoundView = (() => {
       button.textContent = label;
       button.className = label.length > 1 ? 'wide' : '';
       const byte = label === 'space' ? 0x20 : label === 'return' ? 0x0D : label.charCodeAt(0);
+      if (label.length === 1) button.dataset.sample = String(keys.children.length);
       button.addEventListener('pointerdown', () => press(byte));
       keys.append(button);
     }
@@ -92,6 +108,7 @@ const SoundView = (() => {
     $('sound').classList.remove('unplayable');
     bytes = fileBytes;
     name = fileName;
+    markKeys(sampleCount(fileBytes));
     return '';
   }
 

@@ -28,7 +28,14 @@ const work = mkdtempSync(join(tmpdir(), 'pc98-web-test-'));
 let server, browser, page;
 const pageErrors = [];
 
-// The example graphics pack built by tov, as scripts/example.sh builds it.
+// The example graphics pack built by tov, as scripts/example.sh builds it; once, for any test
+// that needs it first.
+let graphicsPackPath = null;
+function graphicsPack() {
+  if (!graphicsPackPath) graphicsPackPath = buildGraphicsPack();
+  return graphicsPackPath;
+}
+
 function buildGraphicsPack() {
   cpSync(join(root, 'examples/pictures'), join(work, 'example/pictures'), {recursive: true});
   cpSync(join(root, 'examples/demo.mak'), join(work, 'example/demo.mak'));
@@ -65,7 +72,7 @@ after(async () => {
 
 describe('graphics packs', () => {
   test('every record through decodeRecord equals tovdump\'s picture of it', async () => {
-    const pack = buildGraphicsPack();
+    const pack = graphicsPack();
     const pngs = join(work, 'png');
     execFileSync(join(bin, 'tovdump'), [pack, '--png', pngs], {stdio: 'ignore'});
     const files = readdirSync(pngs).sort();
@@ -102,7 +109,7 @@ describe('graphics packs', () => {
   });
 
   test('the view lists the records and draws one; a screenshot is kept', async () => {
-    const bytes = asBase64(readFileSync(join(work, 'example/demo.tov')));
+    const bytes = asBase64(readFileSync(graphicsPack()));
     const opened = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'demo.tov'), bytes);
     assert.deepEqual(opened, {kind: 'graphics', ok: true});
     const rows = await page.$$eval('#records tr', (trs) => trs.length);
@@ -136,7 +143,7 @@ describe('sound packs', () => {
   const roz = join(root, 'examples/sounds/example.roz');
   const keys = join(root, 'examples/sounds/demo.keys');
 
-  test('the listing is melvar\'s', async () => {
+  test('the listing is melvar\'s, and the keys show which samples there are', async () => {
     const native = execFileSync(join(bin, 'melvar'), ['example.roz'],
                                 {cwd: dirname(roz), env: {...process.env, PC98_CONSOLE: 'sjis', PC98_AUDIO: 'none'}});
     const opened = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'example.roz'),
@@ -144,6 +151,8 @@ describe('sound packs', () => {
     assert.deepEqual(opened, {kind: 'sound', ok: true});
     const listing = await page.$eval('#listing', (e) => e.textContent);
     assert.equal(listing, new TextDecoder('shift_jis').decode(native));
+    const live = await page.$$eval('#keys button:not(.unused)', (keys) => keys.map((k) => k.textContent));
+    assert.deepEqual(live, ['0', '1', '2', '3', 'space', 'return'], 'the keys with a sample (four) stand out');
   });
 
   for (const [device, option] of Object.entries(devices)) {
@@ -199,18 +208,42 @@ describe('live play', () => {
     console.log('live play:', JSON.stringify(measurements));
   });
 
-  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  // Keys 0 and 1 in turn, each after silence, so that each sound starts alone: their rates
+  // differ (8000 and 11025 Hz), so on the 86 board every key restarts the engine at a new rate,
+  // which takes the machine itself a fixed time before the sound starts. melvar's own WAV of the
+  // same keys, the same time apart, tells that time; the page may add at most 50 ms to it (after
+  // the quantum the key arrives in).
+  const keyGapS = 1.5, firstKeyS = 0.5, strikes = '01010';
+  const onsetLevel = 0.01 * 32768;   // as the player's onset: a peak above 1 % after silence
 
-  // Live play depends on the machine's load: the bars asserted here are loose enough for a busy
-  // machine (underruns under 2 % of the quanta, the median key within 50 ms of the next quantum
-  // on the beeper and the SSG); the measurements themselves are printed and kept in live.json.
+  function machineKeyToSoundMs(device) {
+    const script = join(work, 'live-keys.txt'), wavPath = join(work, `live-${device}.wav`);
+    writeFileSync(script, [...strikes].map((k, i) => `${firstKeyS + i * keyGapS} ${k}`).join('\n') +
+                          `\n${firstKeyS + strikes.length * keyGapS} esc\n`);
+    execFileSync(join(bin, 'melvar'), [devices[device], roz],
+                 {env: {...process.env, PC98_KEYS: script, PC98_AUDIO: `wav:${wavPath}`}, stdio: 'ignore'});
+    const {samples} = readWav(readFileSync(wavPath));
+    return [...strikes].map((k, i) => {
+      const key = Math.round((firstKeyS + i * keyGapS) * 44100);
+      let frame = key;
+      while (2 * frame + 1 < samples.length &&
+             Math.max(Math.abs(samples[2 * frame]), Math.abs(samples[2 * frame + 1])) <= onsetLevel) ++frame;
+      return (frame - key) / 44.1;
+    });
+  }
+
+  const tenth = (ms) => Math.round(ms * 10) / 10;
+
+  // Live play depends on the machine's load; the measurements are printed and kept in live.json.
   for (const device of Object.keys(devices)) {
-    test(`the ${device}: keys heard, four voices for 10 s with next to no underruns`, async () => {
+    test(`the ${device}: each key heard within 50 ms of the machine's own time; no underrun, also over 10 s of four voices`, async () => {
+      const machine = machineKeyToSoundMs(device);
       await page.evaluate((d) => window.pc98.play(d), device);
-      await sleep(500);
-      for (let i = 0; i < 5; ++i) {   // each key after silence, so that its sound starts alone
-        await page.keyboard.press(String(i % 4));
-        await sleep(1500);
+      const started = await stats();
+      await sleep(firstKeyS * 1000);
+      for (const key of strikes) {
+        await page.keyboard.press(key);
+        await sleep(keyGapS * 1000);
       }
       const before = await stats();
       const t0 = performance.now();
@@ -222,14 +255,18 @@ describe('live play', () => {
       }
       const after = await stats();
       await page.evaluate(() => window.pc98.stop());
-      const underruns = after.underruns - before.underruns, quanta = after.quanta - before.quanta;
-      measurements[device] = {keyToSoundMs: before.latencies.map((l) => Math.round(l * 10) / 10),
-                              underrunsIn10s: underruns, quantaIn10s: quanta};
-      assert.equal(before.latencies.length, 5, 'every key was heard');
-      if (device !== 'board86')
-        assert.ok(median(before.latencies) <= 50 + quantumMs, `key to sound: ${before.latencies}`);
+      // Underruns over the whole run: its start, the engine's restarts and the four voices.
+      const underruns = after.underruns, quanta = after.quanta - before.quanta;
+      const outputUnderruns = after.outputUnderruns === null ? null : after.outputUnderruns - started.outputUnderruns;
+      const added = before.latencies.map((ms, i) => ms - machine[i]);
+      measurements[device] = {keyToSoundMs: before.latencies.map(tenth), machineOwnMs: machine.map(tenth),
+                              pageAddsMs: added.map(tenth), underruns, outputUnderruns, quantaOfFourVoices: quanta,
+                              outputLatencyMs: after.outputLatencyMs};
+      assert.equal(before.latencies.length, strikes.length, 'every key was heard');
+      for (const ms of added) assert.ok(ms <= 50 + quantumMs, `key to sound: ${before.latencies} (the machine's own: ${machine})`);
       assert.ok(quanta > 3000, 'the audio clock ran');
-      assert.ok(underruns < quanta / 50, `${underruns} underruns in ${quanta} quanta`);
+      assert.equal(underruns, 0, `${underruns} underruns in ${after.quanta} quanta`);
+      if (outputUnderruns !== null) assert.equal(outputUnderruns, 0, `the browser's output ran dry ${outputUnderruns} times`);
     });
   }
 
@@ -241,7 +278,7 @@ describe('live play', () => {
     await sleep(1500);
     const woken = await stats();
     await page.evaluate(() => window.pc98.stop());
-    measurements.rest = {rests: before.rests, keyAfterRestMs: woken.latencies.map((l) => Math.round(l * 10) / 10)};
+    measurements.rest = {rests: before.rests, keyAfterRestMs: woken.latencies.map(tenth)};
     assert.equal(before.rests, 1);
     assert.equal(woken.latencies.length, 1, 'the key after the rest was heard');
   });
@@ -266,13 +303,14 @@ describe('opening a pack', () => {
       const data = new DataTransfer();
       data.items.add(new File([Uint8Array.from(atob(b), (c) => c.charCodeAt(0))], 'demo.tov'));
       dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
-    }, asBase64(readFileSync(join(work, 'example/demo.tov'))));
+    }, asBase64(readFileSync(graphicsPack())));
     await page.waitForFunction(() => !document.getElementById('graphics').hidden);
     assert.equal(await page.$eval('#name', (e) => e.textContent), 'demo.tov');
   });
 
   test('by ?pack=URL from the same site; one from elsewhere is refused', async () => {
     const home = `http://127.0.0.1:${server.address().port}/`;
+    graphicsPack();
     await page.goto(`${home}?pack=test-packs/example/demo.tov`);
     await page.waitForFunction(() => document.querySelectorAll('#records tr').length > 0);
     assert.equal(await page.$eval('#graphics', (e) => e.hidden), false);
@@ -289,9 +327,9 @@ describe('bad files', () => {
     ['not a pack at all', () => Buffer.from('PK\x03\x04 something else')],
     ['a sound pack cut inside its header', () => readFileSync(join(root, 'examples/sounds/example.roz')).subarray(0, 20)],
     ['a sound pack cut inside a sample', () => readFileSync(join(root, 'examples/sounds/example.roz')).subarray(0, 300)],
-    ['a graphics pack cut inside a record', () => readFileSync(join(work, 'example/demo.tov')).subarray(0, 200)],
+    ['a graphics pack cut inside a record', () => readFileSync(graphicsPack()).subarray(0, 200)],
     ['a graphics pack with a bad stream', () => {
-      const pack = Buffer.from(readFileSync(join(work, 'example/demo.tov')));
+      const pack = Buffer.from(readFileSync(graphicsPack()));
       pack.fill(0xFF, 80, 400);
       return pack;
     }],
@@ -304,7 +342,7 @@ describe('bad files', () => {
       const error = await page.$eval('#error', (e) => (e.hidden ? '' : e.textContent));
       assert.ok(error.length > 0, 'an error is shown');
       const again = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'demo.tov'),
-                                 asBase64(readFileSync(join(work, 'example/demo.tov'))));
+                                 asBase64(readFileSync(graphicsPack())));
       assert.deepEqual(again, {kind: 'graphics', ok: true});
       assert.deepEqual(pageErrors, []);
     });

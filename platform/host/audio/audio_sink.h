@@ -14,6 +14,10 @@ public:
     virtual uint64_t queued_frames() const { return 0; }
     // True for a device played in real time.
     virtual bool live() const { return false; }
+    // How far a live machine runs ahead of the ear, in ms: enough that the device's next pull
+    // never finds the queue short, however unevenly the machine gets its turns.
+    static constexpr int default_lead_ms = 20;
+    virtual int lead_ms() const { return default_lead_ms; }
     // Plays or writes out what is still held; later writes are dropped.
     virtual void close() {}
 };

@@ -1,6 +1,6 @@
 // The sound mixer: sums its sources at 44100 Hz stereo, removes DC, and writes 16-bit frames
-// to a sink. The machine renders up to its own time; live, it keeps that time at most about
-// 20 ms ahead of heard_time(). Everything is computed from the inputs alone, so two offline
+// to a sink. The machine renders up to its own time; live, it keeps that time at most the
+// sink's lead ahead of heard_time(). Everything is computed from the inputs alone, so two offline
 // runs write the same bytes.
 #pragma once
 #include <memory>
