@@ -49,14 +49,20 @@ const SoundView = (() => {
   }
 
   // The scope draws only while something sounds or has just stopped (the level reports start
-  // it again), so that an idle page costs nothing.
+  // it again), so that an idle page costs nothing; and at half the display's frame rate, a
+  // point every other pixel: drawing competes with the audio thread for the processor, and on
+  // a busy computer without graphics hardware a full-rate scope made the output run dry.
+  const scopeStep = 2;  // pixels between points, and display frames between drawings
   function scope() {
     if (drawing) return;
     drawing = true;
     const canvas = $('scope'), g = canvas.getContext('2d');
     const samples = new Float32Array(live.analyser.fftSize);
-    let quietFrames = 0;
+    const points = canvas.width / scopeStep;
+    let quietFrames = 0, skipped = 0;
     const frame = () => {
+      if (++skipped < scopeStep) { requestAnimationFrame(frame); return; }
+      skipped = 0;
       live.analyser.getFloatTimeDomainData(samples);
       const loud = samples.some((s) => Math.abs(s) > 1e-4);
       quietFrames = loud ? 0 : quietFrames + 1;
@@ -64,9 +70,9 @@ const SoundView = (() => {
         g.clearRect(0, 0, canvas.width, canvas.height);
         g.strokeStyle = '#7fd0ff';
         g.beginPath();
-        for (let i = 0; i < samples.length; ++i) {
-          const x = (i / samples.length) * canvas.width, y = (0.5 - samples[i] / 2) * canvas.height;
-          i ? g.lineTo(x, y) : g.moveTo(x, y);
+        for (let i = 0; i < points; ++i) {
+          const y = (0.5 - samples[Math.floor((i * samples.length) / points)] / 2) * canvas.height;
+          i ? g.lineTo(i * scopeStep, y) : g.moveTo(0, y);
         }
         g.stroke();
         $('meter').value = peak;
