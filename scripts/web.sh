@@ -6,7 +6,8 @@
 #        scripts/web.sh --build    only build
 #        scripts/web.sh --test     build, then test the page in headless Chromium against the
 #                                  native programs in build/bin (scripts/bootstrap.sh builds them)
-#        scripts/web.sh --bench    build, then measure what an idle page costs
+#        scripts/web.sh --bench    build, then measure live play on a busy computer and what an
+#                                  idle page costs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -108,6 +109,8 @@ run_tests() {
 case "${1:-}" in
   --build) build_site ;;
   --test) build_site && run_tests ;;
-  --bench) build_site && browser_tools && PC98_SITE="$out/site" PC98_NPM="$out/npm" node web/bench/idle_cpu.mjs ;;
+  --bench) build_site && browser_tools &&
+    PC98_SITE="$out/site" PC98_NPM="$out/npm" node web/bench/busy_output.mjs &&
+    PC98_SITE="$out/site" PC98_NPM="$out/npm" node web/bench/idle_cpu.mjs ;;
   *) build_site && exec node web/tools/serve.mjs "$out/site" "${1:-0}" ;;
 esac
