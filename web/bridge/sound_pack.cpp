@@ -13,6 +13,7 @@
 
 #include "inspector/melvar.h"
 #include "platform/program.h"
+#include "tools/rozpack/pack_format.h"
 #include "web/host/render_capture.h"
 
 namespace web {
@@ -79,6 +80,13 @@ val result(const Run& run)
     return out;
 }
 
+// How many samples the pack holds, for the page's keys; 0 when it cannot be read whole.
+size_t sample_count(const std::string& file)
+{
+    const auto pack = rozpack::parse_pack({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+    return pack ? pack->records.size() : 0;
+}
+
 // A key script without keys: the machine's time is virtual, so nothing waits for the page (only
 // live play may give the browser its turn; this call returns at once).
 val list_sound_pack(const std::string& file, const std::string& name)
@@ -88,7 +96,9 @@ val list_sound_pack(const std::string& file, const std::string& name)
     pc98::Settings settings;
     settings.audio = "none";
     settings.key_script = key_script_path;
-    return result(run_melvar(settings, {name}));
+    val out = result(run_melvar(settings, {name}));
+    out.set("samples", sample_count(file));
+    return out;
 }
 
 // `key_script` in PC98_KEYS's format; the samples are 44100 Hz stereo, interleaved.

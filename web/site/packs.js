@@ -52,7 +52,7 @@ const Packs = (() => {
 
   async function listSoundPack(bytes, name) {
     const run = (await module).listSoundPack(bytes, packName(name));
-    return {exitCode: run.exitCode, listing: text(run.output), errors: text(run.errors)};
+    return {exitCode: run.exitCode, listing: text(run.output), errors: text(run.errors), samples: run.samples};
   }
 
   const devices = ['beeper', 'ssg', 'board86'];

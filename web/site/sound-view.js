@@ -11,15 +11,6 @@ const SoundView = (() => {
   const keyBytes = {' ': 0x20, Enter: 0x0D};
   for (const c of '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyBytes[c] = c.charCodeAt(0);
 
-  // How many samples the pack holds: its records, each a 23-byte header and its data, follow a
-  // 40-byte header up to the end of the file (the listing has said whether they are whole).
-  function sampleCount(fileBytes) {
-    const view = new DataView(fileBytes.buffer, fileBytes.byteOffset, fileBytes.byteLength);
-    let count = 0;
-    for (let at = 40; at + 23 <= fileBytes.length; at += 23 + view.getUint32(at + 19, true)) ++count;
-    return count;
-  }
-
   // The sample keys the pack has no sample for play nothing: they are shown dimmed.
   function markKeys(count) {
     for (const button of document.querySelectorAll('#keys button[data-sample]'))
@@ -114,7 +105,7 @@ const SoundView = (() => {
     $('sound').classList.remove('unplayable');
     bytes = fileBytes;
     name = fileName;
-    markKeys(sampleCount(fileBytes));
+    markKeys(run.samples);
     return '';
   }
 
