@@ -6,16 +6,15 @@
 //   node busy_output.mjs   (environment: PC98_SITE, PC98_NPM, CHROMIUM)
 import {fork} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {availableParallelism, tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {launchChromium, openPack} from '../tools/chromium.mjs';
 import {serve} from '../tools/serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.PC98_SITE || join(root, 'build-web/site');
-const puppeteer = createRequire(join(process.env.PC98_NPM || join(root, 'build-web/npm'), 'x.js'))('puppeteer-core');
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 if (process.argv[2] === '--spin') for (;;);  // one core's load
@@ -31,8 +30,7 @@ writeFileSync(join(peer, 'sine.js'), `registerProcessor('sine', class extends Au
 
 const server = await serve(site, 0, {'/peer/': peer});
 const home = `http://127.0.0.1:${server.address().port}/`;
-const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-                                        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
+const browser = await launchChromium();
 const page = await browser.newPage();
 const spinners = Array.from({length: availableParallelism()}, () => fork(fileURLToPath(import.meta.url), ['--spin']));
 
@@ -53,8 +51,7 @@ try {
 
   await page.goto(home);
   await page.waitForFunction(() => window.pc98);
-  const roz = readFileSync(join(root, 'examples/sounds/example.roz')).toString('base64');
-  await page.evaluate((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'example.roz'), roz);
+  await openPack(page, readFileSync(join(root, 'examples/sounds/example.roz')), 'example.roz');
   for (const device of ['beeper', 'ssg', 'board86']) {
     await page.evaluate((d) => window.pc98.play(d), device);
     await sleep(500);

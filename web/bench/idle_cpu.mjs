@@ -3,21 +3,19 @@
 // browser on a blank page, its peer in the same run. Bar: under 5 % of one core.
 //   node idle_cpu.mjs   (environment: PC98_SITE, PC98_NPM, CHROMIUM)
 import {readFileSync, readdirSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {launchChromium, openPack} from '../tools/chromium.mjs';
 import {serve} from '../tools/serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.PC98_SITE || join(root, 'build-web/site');
-const puppeteer = createRequire(join(process.env.PC98_NPM || join(root, 'build-web/npm'), 'x.js'))('puppeteer-core');
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const bar = 0.05;
 
 const server = await serve(site);
-const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-                                        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required']});
+const browser = await launchChromium();
 
 // CPU seconds used so far by the browser and every process under it.
 function cpuSeconds() {
@@ -49,8 +47,7 @@ const blank = await share(10000);
 
 await page.goto(`http://127.0.0.1:${server.address().port}/`);
 await page.waitForFunction(() => window.pc98);
-const roz = readFileSync(join(root, 'examples/sounds/example.roz')).toString('base64');
-await page.evaluate((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'example.roz'), roz);
+await openPack(page, readFileSync(join(root, 'examples/sounds/example.roz')), 'example.roz');
 await page.evaluate(() => window.pc98.play('board86'));
 await sleep(4500);  // silence and no key: the output rests
 const resting = await share(10000);

@@ -9,19 +9,18 @@ import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import {readPng, readWav} from './files.mjs';
+import {launchChromium, openPack} from '../tools/chromium.mjs';
 import {serve} from '../tools/serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const bin = process.env.PC98_BIN || join(root, 'build/bin');
 const site = process.env.PC98_SITE || join(root, 'build-web/site');
 const out = process.env.PC98_WEB_OUT || join(root, 'build-web/test-output');
-const puppeteer = createRequire(join(process.env.PC98_NPM || join(root, 'build-web/npm'), 'x.js'))('puppeteer-core');
 const devices = {beeper: '-B', ssg: '-S', board86: '-H'};
 
 const work = mkdtempSync(join(tmpdir(), 'pc98-web-test-'));
@@ -52,11 +51,7 @@ async function inPage(fn, ...args) { return page.evaluate(fn, ...args); }
 before(async () => {
   mkdirSync(out, {recursive: true});
   server = await serve(site, 0, {'/test-packs/': work});
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
-  });
+  browser = await launchChromium();
   page = await browser.newPage();
   await page.setViewport({width: 1400, height: 1000});
   page.on('pageerror', (error) => pageErrors.push(error.message));
@@ -109,8 +104,8 @@ describe('graphics packs', () => {
   });
 
   test('the view lists the records and draws one; a screenshot is kept', async () => {
-    const bytes = asBase64(readFileSync(graphicsPack()));
-    const opened = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'demo.tov'), bytes);
+    const pack = readFileSync(graphicsPack());
+    const opened = await openPack(page, pack, 'demo.tov');
     assert.deepEqual(opened, {kind: 'graphics', ok: true});
     const rows = await page.$$eval('#records tr', (trs) => trs.length);
     assert.ok(rows >= 5);
@@ -126,7 +121,7 @@ describe('graphics packs', () => {
     const expected = await inPage(async (b, x, y) => {
       const r = await window.pc98.decodeRecord(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 1);
       return r.indices[y * 640 + x];
-    }, bytes, x, y);
+    }, asBase64(pack), x, y);
     const at = await page.$eval('#screen', (e) => {
       const box = e.getBoundingClientRect();
       return {left: box.left + e.clientLeft, top: box.top + e.clientTop, width: box.width};
@@ -146,8 +141,7 @@ describe('sound packs', () => {
   test('the listing is melvar\'s, and the keys show which samples there are', async () => {
     const native = execFileSync(join(bin, 'melvar'), ['example.roz'],
                                 {cwd: dirname(roz), env: {...process.env, PC98_CONSOLE: 'sjis', PC98_AUDIO: 'none'}});
-    const opened = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'example.roz'),
-                                asBase64(readFileSync(roz)));
+    const opened = await openPack(page, readFileSync(roz), 'example.roz');
     assert.deepEqual(opened, {kind: 'sound', ok: true});
     const listing = await page.$eval('#listing', (e) => e.textContent);
     assert.equal(listing, new TextDecoder('shift_jis').decode(native));
@@ -198,8 +192,7 @@ describe('live play', () => {
   const measurements = {};
 
   before(async () => {
-    const opened = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'example.roz'),
-                                asBase64(readFileSync(roz)));
+    const opened = await openPack(page, readFileSync(roz), 'example.roz');
     assert.deepEqual(opened, {kind: 'sound', ok: true});
   });
 
@@ -336,13 +329,11 @@ describe('bad files', () => {
   ];
   for (const [name, bytes] of cases) {
     test(`${name}: an error on the page, and the page still works`, async () => {
-      const opened = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'bad.bin'),
-                                  asBase64(bytes()));
+      const opened = await openPack(page, bytes(), 'bad.bin');
       assert.equal(opened.ok, false);
       const error = await page.$eval('#error', (e) => (e.hidden ? '' : e.textContent));
       assert.ok(error.length > 0, 'an error is shown');
-      const again = await inPage((b) => window.pc98.open(Uint8Array.from(atob(b), (c) => c.charCodeAt(0)), 'demo.tov'),
-                                 asBase64(readFileSync(graphicsPack())));
+      const again = await openPack(page, readFileSync(graphicsPack()), 'demo.tov');
       assert.deepEqual(again, {kind: 'graphics', ok: true});
       assert.deepEqual(pageErrors, []);
     });
