@@ -51,6 +51,18 @@ uint32_t squared_error(StateKey key, int wanted)
     return uint32_t(error * error);
 }
 
+// The nearest code from `state`, the lowest of equals: the greedy choice. The beam follows it
+// beside its own paths, so both encoders must take this one.
+uint8_t greedy_code(StateKey state, int wanted)
+{
+    const auto& next = transitions().next[state];
+    uint8_t best = 0;
+    for (uint8_t code = 1; code < 16; ++code)
+        if (squared_error(next[code], wanted) < squared_error(next[best], wanted))
+            best = code;
+    return best;
+}
+
 // An odd-length target gets one more point repeating the last, so the codes fill whole bytes.
 std::vector<int8_t> even_length(std::span<const int8_t> target)
 {
@@ -227,17 +239,6 @@ private:
         return breadth;
     }
 
-    // The nearest code from `state`, the lowest of equals: the greedy choice.
-    static uint8_t greedy_code(StateKey state, int wanted)
-    {
-        const auto& next = transitions().next[state];
-        uint8_t best = 0;
-        for (uint8_t code = 1; code < 16; ++code)
-            if (squared_error(next[code], wanted) < squared_error(next[best], wanted))
-                best = code;
-        return best;
-    }
-
     // The width_ cheapest candidates, every exact one, and the one in state `kept`.
     void keep_best(StateKey kept)
     {
@@ -350,20 +351,10 @@ std::vector<uint8_t> encode_adpcm_greedy(std::span<const int8_t> target)
 {
     const std::vector<int8_t> even = even_length(target);
     std::vector<uint8_t> codes(even.size());
-    playback::AdpcmState state;
+    StateKey state = key_of(playback::AdpcmState{});
     for (size_t i = 0; i < even.size(); ++i) {
-        const int wanted = predictor_target(even[i]);
-        uint32_t best_error = std::numeric_limits<uint32_t>::max();
-        for (uint8_t code = 0; code < 16; ++code) {
-            playback::AdpcmState trial = state;
-            playback::adpcm_decode_code(trial, code);
-            const uint32_t error = squared_error(key_of(trial), wanted);
-            if (error < best_error) {
-                best_error = error;
-                codes[i] = code;
-            }
-        }
-        playback::adpcm_decode_code(state, codes[i]);
+        codes[i] = greedy_code(state, predictor_target(even[i]));
+        state = transitions().next[state][codes[i]];
     }
     return pack_codes(codes);
 }
