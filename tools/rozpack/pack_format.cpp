@@ -63,13 +63,6 @@ std::vector<uint8_t> encode_record_header(const SoundRecord& record)
     return header;
 }
 
-void append_record(std::vector<uint8_t>& pack, const SoundRecord& record)
-{
-    const std::vector<uint8_t> header = encode_record_header(record);
-    pack.insert(pack.end(), header.begin(), header.end());
-    pack.insert(pack.end(), record.data.begin(), record.data.end());
-}
-
 Result<SoundPack> parse_pack(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < 3 || std::memcmp(bytes.data(), "ROZ", 3) != 0)

@@ -45,9 +45,7 @@ struct SoundPack {
 
 // The 40 header bytes; the author (Shift-JIS, at most 32 bytes) is zero-padded.
 std::vector<uint8_t> encode_pack_header(const std::string& author, const HeaderReserved& reserved = {});
-// One record: 23 header bytes then the data; the name (at most 16 bytes) is zero-padded.
-void append_record(std::vector<uint8_t>& pack, const SoundRecord& record);
-// The 23 header bytes alone.
+// A record's 23 header bytes, which its data follows; the name (at most 16 bytes) is zero-padded.
 std::vector<uint8_t> encode_record_header(const SoundRecord& record);
 
 // Reads a whole pack; a bad magic, an unsupported format or a cut-short header or data is
