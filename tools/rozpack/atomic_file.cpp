@@ -128,4 +128,15 @@ Result<int> create_new_file(const std::string& path)
     return fd;
 }
 
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes)
+{
+    const Result<int> fd = create_new_file(path);
+    if (!fd)
+        return Failure{fd.error()};
+    const bool written = write_all(*fd, bytes);
+    if (::close(*fd) != 0 || !written)
+        return Failure{"cannot write " + path};
+    return std::nullopt;
+}
+
 } // namespace rozpack

@@ -35,5 +35,7 @@ Result<std::vector<uint8_t>> read_whole_file(const std::string& path);
 // A new file that must not exist yet, opened for writing; a symbolic link in its place is
 // never followed. The value is the descriptor.
 Result<int> create_new_file(const std::string& path);
+// A new file, as create_new_file makes it, holding `bytes`.
+Status write_new_file(const std::string& path, std::span<const uint8_t> bytes);
 
 } // namespace rozpack

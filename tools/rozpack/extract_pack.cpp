@@ -1,7 +1,5 @@
 #include "tools/rozpack/extract_pack.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -41,23 +39,6 @@ Status check_free(const std::vector<std::string>& paths)
         if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
             return Failure{path + " is there already (a file or a link); extract replaces nothing"};
     }
-    return std::nullopt;
-}
-
-Status write_new_file(const std::string& path, std::span<const uint8_t> bytes)
-{
-    const Result<int> fd = create_new_file(path);
-    if (!fd)
-        return Failure{fd.error()};
-    bool written = true;
-    for (size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(*fd, bytes.data() + done, bytes.size() - done);
-        written = n > 0;
-        done += written ? size_t(n) : 0;
-    }
-    written = ::close(*fd) == 0 && written;
-    if (!written)
-        return Failure{"cannot write " + path};
     return std::nullopt;
 }
 
