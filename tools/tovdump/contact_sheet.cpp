@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "codec/geometry.h"
 #include "tools/tovdump/bitmap_font.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/record_views.h"
@@ -14,7 +15,7 @@ namespace {
 using Colour = std::array<uint8_t, 3>;
 
 constexpr int columns = 4;
-constexpr int thumb_width = 160, thumb_height = 120;  // a quarter of the screen
+constexpr int thumb_width = codec::screen_width / 4, thumb_height = codec::screen_height / 4;
 constexpr int margin = 8, line_height = glyph_height + 3;
 constexpr int label_lines = 3;
 constexpr int cell_width = thumb_width + margin;
@@ -77,10 +78,10 @@ void draw_image_thumbnail(Canvas& canvas, int x0, int y0, const ScreenLayer& lay
             const int sx2 = std::max(sx1 + 1, box->x + int((tx + 1) / scale));
             const int sy2 = std::max(sy1 + 1, box->y + int((ty + 1) / scale));
             double sum[3] = {}, drawn = 0, all = 0;
-            for (int sy = sy1; sy < sy2 && sy < 480; ++sy)
-                for (int sx = sx1; sx < sx2 && sx < 640; ++sx) {
+            for (int sy = sy1; sy < sy2 && sy < codec::screen_height; ++sy)
+                for (int sx = sx1; sx < sx2 && sx < codec::screen_width; ++sx) {
                     ++all;
-                    const size_t at = size_t(sy) * 640 + sx;
+                    const size_t at = size_t(sy) * codec::screen_width + sx;
                     if (!layer.drawn[at])
                         continue;
                     ++drawn;

@@ -7,7 +7,7 @@
 namespace tovdump {
 namespace {
 
-constexpr int width = 640, height = 480;
+constexpr int width = codec::screen_width, height = codec::screen_height;
 
 size_t at(int x, int y) { return size_t(y) * width + x; }
 

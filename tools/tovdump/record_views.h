@@ -6,16 +6,17 @@
 #include <optional>
 #include <vector>
 
+#include "codec/geometry.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/pack_reader.h"
 #include "tools/tovdump/png_writer.h"
 
 namespace tovdump {
 
-// 640 x 480 colour numbers and drawn marks (1 drawn).
+// The screen's colour numbers and drawn marks (1 drawn).
 struct ScreenLayer {
-    std::vector<uint8_t> colours = std::vector<uint8_t>(640 * 480, 0);
-    std::vector<uint8_t> drawn = std::vector<uint8_t>(640 * 480, 0);
+    std::vector<uint8_t> colours = std::vector<uint8_t>(codec::screen_bytes, 0);
+    std::vector<uint8_t> drawn = std::vector<uint8_t>(codec::screen_bytes, 0);
 };
 
 ScreenLayer decode_record(const PackRecord& record);
@@ -23,7 +24,7 @@ ScreenLayer decode_record(const PackRecord& record);
 void draw_over(ScreenLayer& screen, const ScreenLayer& top);
 
 struct Box {
-    int x = 0, y = 0, width = 640, height = 480;
+    int x = 0, y = 0, width = codec::screen_width, height = codec::screen_height;
 };
 constexpr Box whole_screen{};
 // The smallest box holding every drawn pixel; none when nothing is drawn.
