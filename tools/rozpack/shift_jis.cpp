@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/host/host_names.h"
+
 namespace rozpack {
 namespace {
 
@@ -22,21 +24,6 @@ Converter open_converter(const char* to, const char* from)
 {
     const iconv_t opened = iconv_open(to, from);
     return Converter(opened == iconv_t(-1) ? nullptr : new iconv_t(opened));
-}
-
-// The whole of `in` converted, or nothing when a byte does not convert.
-std::optional<std::string> convert(iconv_t descriptor, std::string_view in)
-{
-    std::string out(in.size() * 4 + 4, '\0');
-    char* input = const_cast<char*>(in.data());
-    size_t input_left = in.size();
-    char* output = out.data();
-    size_t output_left = out.size();
-    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(descriptor, &input, &input_left, &output, &output_left) == size_t(-1) || input_left)
-        return std::nullopt;
-    out.resize(out.size() - output_left);
-    return out;
 }
 
 // A lead byte of a two-byte Shift-JIS character.
@@ -67,22 +54,18 @@ Result<std::string> utf8_to_shift_jis(const std::string& utf8)
 
 std::vector<ShiftJisCharacter> split_shift_jis(std::string_view bytes)
 {
-    const Converter decoder = open_converter("UTF-8", "CP932");
-    const Converter encoder = open_converter("CP932", "UTF-8");
     std::vector<ShiftJisCharacter> characters;
     for (size_t i = 0; i < bytes.size();) {
         const bool pair = is_lead_byte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size();
         const std::string_view unit = bytes.substr(i, pair ? 2 : 1);
-        std::optional<std::string> utf8;
-        if (decoder && encoder)
-            utf8 = convert(*decoder, unit);
+        std::optional<std::string> utf8 = pc98::host::sjis_to_utf8(unit);
         if (!utf8 && pair) {  // a lead byte with no valid trail stands alone
             characters.push_back({std::string(1, bytes[i]), {}});
             ++i;
             continue;
         }
         // Only a character that is written back as the same bytes counts as decoded.
-        if (utf8 && (utf8->empty() || convert(*encoder, *utf8) != std::string(unit)))
+        if (utf8 && (utf8->empty() || pc98::host::utf8_to_sjis(*utf8) != unit))
             utf8.reset();
         characters.push_back({std::string(unit), utf8.value_or("")});
         i += unit.size();
