@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "inspector/program_state.h"
+#include "inspector/sample_keys.h"
 
 namespace inspector {
-
-// Samples from this index on have no key; space reaches them in turn.
-constexpr uint16_t keyed_samples = 36;
 
 // The key of a sample: "0"-"9", "A"-"Z"; none from 36 on.
 std::optional<char> key_of_sample(uint16_t index);

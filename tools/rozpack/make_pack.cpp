@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "inspector/sample_keys.h"
 #include "tools/rozpack/adpcm_encoder.h"
 #include "tools/rozpack/atomic_file.h"
 #include "tools/rozpack/input_sound.h"
@@ -195,6 +196,7 @@ Status make_pack(const MakeOptions& options, std::ostream& out, std::ostream& no
             << " Hz  " << options.inputs[i].path << "\n";
     out << options.output << ": " << made.size() << (made.size() == 1 ? " sample, " : " samples, ") << pack_size
         << " bytes\n";
+    using inspector::keyed_samples;
     if (made.size() > keyed_samples)
         notes << "rozpack: " << options.output << " holds " << made.size() << " samples; melvar's keys reach samples 0 to "
               << keyed_samples - 1 << ", the rest only through the space key\n";

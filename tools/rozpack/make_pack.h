@@ -9,9 +9,6 @@
 
 namespace rozpack {
 
-// Samples from this number on have no key of their own in the player.
-constexpr size_t keyed_samples = 36;
-
 // One record from one input file; a note for the user (such as a rate brought down) goes to
 // `notes`.
 Result<SoundRecord> make_record(const InputSpec& input, std::ostream& notes);
