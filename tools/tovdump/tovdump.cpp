@@ -1,5 +1,7 @@
 #include "tools/tovdump/tovdump.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -42,39 +44,35 @@ void say(const std::string& text)
     pc98::dos::terminate(1);
 }
 
-// The options that take a value, and those that are flags.
-std::optional<std::string>* valued_option(Options& options, const std::string& name)
-{
-    if (name == "--png")
-        return &options.png_directory;
-    if (name == "--mag")
-        return &options.mag_directory;
-    if (name == "--sheet")
-        return &options.sheet_file;
-    if (name == "--palette")
-        return &options.palette;
-    return nullptr;
-}
+// The options that take a value, with what the help calls it, and those that are flags.
+struct ValuedOption {
+    const char* name;
+    std::optional<std::string> Options::*member;
+    const char* value;
+};
+constexpr std::array<ValuedOption, 4> valued_options{{
+    {"--png", &Options::png_directory, "a DIR"},
+    {"--mag", &Options::mag_directory, "a DIR"},
+    {"--sheet", &Options::sheet_file, "a FILE.png"},
+    {"--palette", &Options::palette, "N or a PICTURE"},
+}};
 
-// What the help calls an option's value.
-std::string value_name(const std::string& option)
-{
-    if (option == "--sheet")
-        return "a FILE.png";
-    if (option == "--palette")
-        return "N or a PICTURE";
-    return "a DIR";
-}
+struct FlagOption {
+    const char* name;
+    bool Options::*member;
+};
+constexpr std::array<FlagOption, 3> flag_options{{
+    {"--indexed", &Options::indexed},
+    {"--crop", &Options::crop},
+    {"--composite", &Options::composite},
+}};
 
-bool* flag_option(Options& options, const std::string& name)
+// The entry of `table` called `name`, or null.
+template <typename Entry, size_t count>
+const Entry* find_option(const std::array<Entry, count>& table, const std::string& name)
 {
-    if (name == "--indexed")
-        return &options.indexed;
-    if (name == "--crop")
-        return &options.crop;
-    if (name == "--composite")
-        return &options.composite;
-    return nullptr;
+    const auto found = std::find_if(table.begin(), table.end(), [&](const Entry& entry) { return name == entry.name; });
+    return found == table.end() ? nullptr : &*found;
 }
 
 // A command line that can be used but asks for what the pack cannot give.
@@ -89,16 +87,17 @@ Options parse_options(std::span<const std::string> arguments)
     Options options;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (bool* flag = flag_option(options, argument)) {
-            if (*flag)
+        if (const FlagOption* flag = find_option(flag_options, argument)) {
+            if (options.*flag->member)
                 refuse(argument + " is given twice");
-            *flag = true;
-        } else if (std::optional<std::string>* value = valued_option(options, argument)) {
+            options.*flag->member = true;
+        } else if (const ValuedOption* valued = find_option(valued_options, argument)) {
+            std::optional<std::string>& value = options.*valued->member;
             if (i + 1 == arguments.size())
-                refuse(argument + " needs " + value_name(argument));
-            if (value->has_value())
+                refuse(argument + " needs " + valued->value);
+            if (value.has_value())
                 refuse(argument + " is given twice");
-            *value = arguments[++i];
+            value = arguments[++i];
         } else if (argument.starts_with("-") && argument.size() > 1) {
             refuse("unknown option " + argument);
         } else if (!options.pack.empty()) {
