@@ -169,7 +169,7 @@ void read_rows(std::span<const uint8_t> b, const BmpHeader& h, size_t stride, Pi
                 for (int c = 0; c < 3; ++c)
                     rgb[c] = channel(pixel, h.masks[c], 0);
                 if (alpha)
-                    picture.opaque[at] = channel(pixel, h.masks[3], 255) >= 128;  // below half: transparent
+                    picture.opaque[at] = is_opaque_alpha(channel(pixel, h.masks[3], 255));
             }
         }
     }

@@ -51,7 +51,7 @@ void reserve_transparent_number(Picture& indexed, const std::vector<uint8_t>& qu
     renumbered.fill(-1);
     std::vector<Rgb> opaque_palette;
     for (size_t i = 0; i < indexed.palette.size(); ++i) {
-        if (quantised_alpha[i] >= 128) {
+        if (is_opaque_alpha(quantised_alpha[i])) {
             renumbered[i] = int(opaque_palette.size());
             opaque_palette.push_back(indexed.palette[i]);
         }

@@ -21,6 +21,9 @@ struct Rgb {
 constexpr uint8_t transparent_number = 255;
 constexpr Rgb transparent_entry_colour{255, 0, 255};
 
+// Alpha below half is transparent, the rest opaque, in every format that carries alpha.
+constexpr bool is_opaque_alpha(uint8_t alpha) { return alpha >= 128; }
+
 struct Picture {
     int width = 0, height = 0;            // kept: at most screen_width x screen_height
     int file_width = 0, file_height = 0;  // as the file gives them

@@ -47,10 +47,6 @@ void on_error(png_structp png, png_const_charp message)
 
 void on_warning(png_structp, png_const_charp) {}
 
-// Alpha below half is transparent, the rest opaque. 16-bit alpha is cut to its high byte
-// first, which keeps the same half.
-bool is_transparent(uint8_t alpha) { return alpha < 128; }
-
 // Indexed: one colour number per byte, the palette and the transparent entries.
 void set_up_indexed(PngDecoder& d, Picture& picture)
 {
@@ -67,7 +63,7 @@ void set_up_indexed(PngDecoder& d, Picture& picture)
 void set_up_true_colour(PngDecoder& d, int colour_type, int bit_depth)
 {
     if (bit_depth == 16)
-        png_set_strip_16(d.png);
+        png_set_strip_16(d.png);  // an alpha's high byte keeps the same half
     if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8)
         png_set_expand_gray_1_2_4_to_8(d.png);
     if (png_get_valid(d.png, d.info, PNG_INFO_tRNS))
@@ -87,39 +83,39 @@ void read_palette_alphas(PngDecoder& d)
     png_color_16p colour = nullptr;
     if (png_get_tRNS(d.png, d.info, &trans, &count, &colour) != 0 && trans)
         std::copy_n(trans, std::min(count, 256), d.alphas.begin());
-    d.has_transparent_entry = std::any_of(d.alphas.begin(), d.alphas.end(), is_transparent);
+    d.has_transparent_entry = !std::all_of(d.alphas.begin(), d.alphas.end(), is_opaque_alpha);
 }
 
 // Row y of what libpng delivers: straight into the picture when its rows are the picture's
 // own (indexed, at most the screen's width), else into the kept rows.
-png_bytep row_storage(PngDecoder& d, Picture& picture, int y, size_t row_bytes)
+png_bytep row_storage(PngDecoder& d, Picture& picture, int y)
 {
     if (y >= picture.height)
         return d.scratch.data();
     if (d.rows.empty())
         return &picture.pixels[size_t(y) * picture.width];
-    return &d.rows[y * row_bytes];
+    return &d.rows[y * d.row_bytes];
 }
 
-void keep_rows(PngDecoder& d, Picture& picture, size_t row_bytes)
+void keep_rows(PngDecoder& d, Picture& picture)
 {
     if (d.has_transparent_entry || !picture.indexed)
         picture.track_transparency();
     for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* row = d.rows.empty() ? &picture.pixels[size_t(y) * picture.width] : &d.rows[y * row_bytes];
+        const uint8_t* row = d.rows.empty() ? &picture.pixels[size_t(y) * picture.width] : &d.rows[y * d.row_bytes];
         if (picture.indexed) {
             if (!d.rows.empty())
                 std::copy_n(row, picture.width, &picture.pixels[size_t(y) * picture.width]);
             if (d.has_transparent_entry)
                 for (int x = 0; x < picture.width; ++x)
-                    picture.opaque[size_t(y) * picture.width + x] = !is_transparent(d.alphas[row[x]]);
+                    picture.opaque[size_t(y) * picture.width + x] = is_opaque_alpha(d.alphas[row[x]]);
             continue;  // without a transparent entry there are no opaque bytes to set
         }
         uint8_t* opaque = &picture.opaque[size_t(y) * picture.width];
         uint8_t* out = &picture.pixels[size_t(y) * picture.width * 3];
         for (int x = 0; x < picture.width; ++x) {
             std::copy_n(&row[x * 4], 3, &out[x * 3]);
-            opaque[x] = !is_transparent(row[x * 4 + 3]);
+            opaque[x] = is_opaque_alpha(row[x * 4 + 3]);
         }
     }
 }
@@ -152,13 +148,13 @@ void decode(PngDecoder& d)
     d.scratch.assign(row_bytes, 0);
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_bytep row = row_storage(d, picture, int(y), row_bytes);
+            png_bytep row = row_storage(d, picture, int(y));
             png_read_rows(d.png, &row, nullptr, 1);
         }
     }
     d.rows_read = true;
     png_read_end(d.png, nullptr);
-    keep_rows(d, picture, row_bytes);
+    keep_rows(d, picture);
 }
 
 } // namespace
@@ -185,7 +181,7 @@ DecodeResult decode_png(std::span<const uint8_t> bytes)
         decode(*d);
     } else if (d->rows_read) {
         // Complete pixel data with a damaged or missing end (IEND): the picture is whole.
-        keep_rows(*d, d->result.picture, d->row_bytes);
+        keep_rows(*d, d->result.picture);
         d->result.note = "PNG: the file ends after its pixel data without its IEND chunk (" +
                          (d->error.empty() ? std::string("cut short") : d->error) + "); the picture is drawn";
     } else {
