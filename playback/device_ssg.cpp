@@ -8,7 +8,6 @@
 namespace playback {
 namespace {
 
-constexpr uint16_t ssg_address = 0x188;
 constexpr uint16_t ssg_data = 0x18A;
 
 // By the sample's byte: bits 0-7 the level of register 8 (channel A), bits 8-11 register 9,

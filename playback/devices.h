@@ -17,6 +17,7 @@ const std::array<uint8_t, 256>& pulse_width_table();
 
 // SSG: three channels held at DC levels, a coarse digital-to-analogue converter.
 constexpr uint16_t ssg_silent_levels = 0x8C0F;
+constexpr uint16_t ssg_address = 0x188;  // fixed, whatever board the machine has
 void ssg_set_up();
 void ssg_output(uint16_t level_word);
 uint16_t ssg_level_lookup(int8_t sample);

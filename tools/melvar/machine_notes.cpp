@@ -1,6 +1,7 @@
 #include "tools/melvar/machine_notes.h"
 
 #include "inspector/options.h"
+#include "playback/devices.h"
 
 namespace melvar_notes {
 
@@ -16,7 +17,7 @@ std::vector<std::string> notes_for(std::span<const std::string> arguments, const
     }
     if (!options.pack_argument)
         return notes;  // the usage is shown; nothing plays
-    // The SSG is reached at 188h whatever board there is (the engine's fixed ports).
+    // The engine reaches the SSG at one fixed port whatever board there is.
     const auto& board = machine.board86;
     switch (options.output_device) {
     case inspector::OutputDevice::Board86:
@@ -26,7 +27,7 @@ std::vector<std::string> notes_for(std::span<const std::string> arguments, const
     case inspector::OutputDevice::Ssg:
         if (!board)
             notes.push_back("no 86 board in this machine: -S plays nothing");
-        else if (board->base != 0x188)
+        else if (board->base != playback::ssg_address)
             notes.push_back("the SSG answers at 288h on this board; -S plays nothing");
         break;
     default: break;
