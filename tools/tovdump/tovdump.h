@@ -8,10 +8,11 @@
 //                              (a grey ramp for entries none has set); NNN-palette.png: a
 //                              swatch of 16 x 16 cells of 16 x 16 pixels, entry e at column
 //                              e mod 16 and row e div 16, the entries it does not set transparent.
-//   tovdump PACK --mag DIR     also writes each image record as NNN-KIND.mag into DIR: its
-//                              rectangle at its place, undrawn pixels colour 0, 16 colours when
-//                              every number is below 16 (else 256), in the palette in force,
-//                              the pack's title as the comment. Both options may be given.
+//   tovdump PACK --mag DIR     also writes each image record as NNNK.mag into DIR, K the first
+//                              letter of its kind (a DOS 8.3 name): its rectangle at its place,
+//                              undrawn pixels colour 0, 16 colours when every number is below
+//                              16 (else 256), in the palette in force, the pack's title as the
+//                              comment. Both options may be given.
 //   --indexed                  the PNGs of image records indexed, colour numbers kept; undrawn
 //                              pixels the lowest entry the record leaves unused (tRNS alpha 0),
 //                              or, when it uses all 256, 0 and NNN-KIND-mask.png beside it
