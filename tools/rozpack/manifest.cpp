@@ -37,6 +37,15 @@ int hex_digit(char c)
     return -1;
 }
 
+// Two hexadecimal digits as the byte they write; none when either is not one.
+std::optional<uint8_t> hex_pair(char high, char low)
+{
+    const int high_digit = hex_digit(high), low_digit = hex_digit(low);
+    if (high_digit < 0 || low_digit < 0)
+        return std::nullopt;
+    return uint8_t(high_digit * 16 + low_digit);
+}
+
 // The words of a line: runs of non-blanks, or quoted texts kept with their quotes.
 Result<std::vector<std::string_view>> split_words(std::string_view line)
 {
@@ -135,9 +144,10 @@ struct ManifestReader {
         reserved_seen = true;
         for (size_t i = 0; i < header_reserved_size; ++i) {
             const std::string_view word = words[1 + i];
-            if (word.size() != 2 || hex_digit(word[0]) < 0 || hex_digit(word[1]) < 0)
+            const std::optional<uint8_t> byte = word.size() == 2 ? hex_pair(word[0], word[1]) : std::nullopt;
+            if (!byte)
                 return Failure{"\"" + std::string(word) + "\" is not a byte in hexadecimal"};
-            options.header_reserved[i] = uint8_t(hex_digit(word[0]) * 16 + hex_digit(word[1]));
+            options.header_reserved[i] = *byte;
         }
         return std::nullopt;
     }
@@ -214,11 +224,13 @@ Result<std::string> unquote_field(std::string_view quoted)
         if (Status failed = flush())
             return Failure{failed->message};
         const char next = i + 1 < inner.size() ? inner[i + 1] : '\0';
+        const std::optional<uint8_t> escaped =
+            next == 'x' && i + 3 < inner.size() ? hex_pair(inner[i + 2], inner[i + 3]) : std::nullopt;
         if (next == '"' || next == '\\') {
             bytes += next;
             ++i;
-        } else if (next == 'x' && i + 3 < inner.size() && hex_digit(inner[i + 2]) >= 0 && hex_digit(inner[i + 3]) >= 0) {
-            bytes += char(hex_digit(inner[i + 2]) * 16 + hex_digit(inner[i + 3]));
+        } else if (escaped) {
+            bytes += char(*escaped);
             i += 3;
         } else {
             return Failure{"the text " + std::string(quoted) + " holds an escape other than \\\", \\\\ and \\xNN"};
