@@ -10,35 +10,6 @@
 
 using namespace rozpack_test;
 
-namespace {
-
-std::vector<uint8_t> pack_header()
-{
-    std::vector<uint8_t> bytes = {'R', 'O', 'Z', 0, 0, 0, 0, 0};
-    bytes.resize(40, 0);
-    return bytes;
-}
-
-void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name, uint16_t rate,
-                   const std::vector<uint8_t>& data, uint32_t size)
-{
-    bytes.push_back(format);
-    std::string field = name;
-    field.resize(16, '\0');
-    bytes.insert(bytes.end(), field.begin(), field.end());
-    bytes.insert(bytes.end(), {uint8_t(rate), uint8_t(rate >> 8)});
-    bytes.insert(bytes.end(), {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)});
-    bytes.insert(bytes.end(), data.begin(), data.end());
-}
-
-void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name, uint16_t rate,
-                   const std::vector<uint8_t>& data)
-{
-    append_record(bytes, format, name, rate, data, uint32_t(data.size()));
-}
-
-} // namespace
-
 TEST(RozpackExtract, RoundTripGivesTheSamplesBack)
 {
     ScratchFolder folder;

@@ -11,13 +11,7 @@ using namespace rozpack_test;
 
 namespace {
 
-// Byte helpers for packs written out by hand.
 void append(std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> more) { bytes.insert(bytes.end(), more); }
-void append_text(std::vector<uint8_t>& bytes, const std::string& text, size_t field)
-{
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.insert(bytes.end(), field - text.size(), 0);
-}
 
 // The samples of the pack's single 8-bit record, read by the pack reader.
 std::vector<int8_t> single_record_samples(const std::string& pack_path, uint16_t* rate = nullptr)

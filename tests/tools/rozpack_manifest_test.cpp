@@ -20,30 +20,13 @@ std::string read_text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-void append_field(std::vector<uint8_t>& bytes, const std::string& field, size_t size)
-{
-    bytes.insert(bytes.end(), field.begin(), field.end());
-    bytes.insert(bytes.end(), size - field.size(), 0);
-}
-
-void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name_field, uint16_t rate,
-                   const std::vector<uint8_t>& data)
-{
-    bytes.push_back(format);
-    append_field(bytes, name_field, 16);
-    bytes.insert(bytes.end(), {uint8_t(rate), uint8_t(rate >> 8)});
-    const uint32_t size = uint32_t(data.size());
-    bytes.insert(bytes.end(), {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)});
-    bytes.insert(bytes.end(), data.begin(), data.end());
-}
-
 // A pack with what other makers leave in it: header bytes 3 to 7 set, bytes after a name's
 // zero, a 16-byte name with no zero, a name that is no Shift-JIS, odd and empty samples, the
 // forced-EMS formats, a 32-byte author.
 std::vector<uint8_t> foreign_pack()
 {
     std::vector<uint8_t> bytes = {'R', 'O', 'Z', 0x01, 0x02, 0x00, 0xFE, 0x1A};
-    append_field(bytes, "\x83\x65\x83\x58\x83\x67 \"q\" \\ 0123456789ABCDEFGHI", 32);
+    append_text(bytes, "\x83\x65\x83\x58\x83\x67 \"q\" \\ 0123456789ABCDEFGHI", 32);
     append_record(bytes, 0, std::string("A.PCM\0junk", 10), 16540, {0x80, 0x7F, 0x00});
     append_record(bytes, 1, "sixteen_bytes_nm", 8000, {0x00, 0x70, 0xF7, 0x12});
     append_record(bytes, 2, "\xFF\x83\x01\x87\x90", 11025, {0x11, 0x22});

@@ -85,6 +85,36 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+std::vector<uint8_t> pack_header()
+{
+    std::vector<uint8_t> bytes = {'R', 'O', 'Z', 0, 0, 0, 0, 0};
+    append_text(bytes, "", 32);
+    return bytes;
+}
+
+void append_text(std::vector<uint8_t>& bytes, const std::string& text, size_t field)
+{
+    std::string padded = text;
+    padded.resize(field, '\0');
+    bytes.insert(bytes.end(), padded.begin(), padded.end());
+}
+
+void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name, uint16_t rate,
+                   const std::vector<uint8_t>& data)
+{
+    append_record(bytes, format, name, rate, data, uint32_t(data.size()));
+}
+
+void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name, uint16_t rate,
+                   const std::vector<uint8_t>& data, uint32_t size)
+{
+    bytes.push_back(format);
+    append_text(bytes, name, 16);
+    bytes.insert(bytes.end(), {uint8_t(rate), uint8_t(rate >> 8)});
+    bytes.insert(bytes.end(), {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)});
+    bytes.insert(bytes.end(), data.begin(), data.end());
+}
+
 RunResult run_rozpack(const std::vector<std::string>& args)
 {
     std::ostringstream out, err;

@@ -1,5 +1,5 @@
 // Helpers for the rozpack tests: a scratch folder, sound files written with libsndfile,
-// and running the program in-process.
+// packs written out byte by byte, and running the program in-process.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +36,17 @@ Wav8 read_wav8(const std::string& path);
 
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A pack's 40 header bytes: the magic, five zero bytes and an empty author.
+std::vector<uint8_t> pack_header();
+// `text` padded with zero bytes (or cut) to a field of `field` bytes.
+void append_text(std::vector<uint8_t>& bytes, const std::string& text, size_t field);
+// One record: format, 16-byte name field, rate, the data's size (`size` when given, for packs
+// whose size field lies) and the data.
+void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name, uint16_t rate,
+                   const std::vector<uint8_t>& data);
+void append_record(std::vector<uint8_t>& bytes, uint8_t format, const std::string& name, uint16_t rate,
+                   const std::vector<uint8_t>& data, uint32_t size);
 
 struct RunResult {
     int exit_code;
