@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/screen_file.h"
-
 namespace pictures_test {
 
 inline const std::string mag_pi_folder = MAG_PI_DIR;
-inline constexpr pc98::PaletteEntry marker{2, 1, 3};  // green, red, blue: no 16-colour level
 
 struct Rgb8 {
     int red, green, blue;

@@ -18,19 +18,7 @@ void PrintTo(const Drawn& d, std::ostream* out) { *out << d.file; }
 
 namespace {
 
-class MagPiPictures : public testing::TestWithParam<Drawn> {
-protected:
-    ScratchFolder scratch;
-    std::string screen_path = scratch.file("screen");
-    std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(screen_path);
-
-    void fill_screen(uint8_t fill)
-    {
-        std::memset(screen->vram(), fill, pc98::ScreenFile::vram_size);
-        for (int i = 0; i < 256; ++i)
-            screen->palette()[i] = marker;
-    }
-};
+using MagPiPictures = ScreenTest<testing::TestWithParam<Drawn>>;
 
 TEST_P(MagPiPictures, DrawTheirNumbersAtTheirPlaceAndLoadTheirPalette)
 {
@@ -58,7 +46,7 @@ TEST_P(MagPiPictures, OverTheScreenColourZeroAndTheRestAreLeftAlone)
     fill_screen(0xAB);
     for (int i = 0; i < d.entries; ++i) {
         Rgb8 c = d.palette(i);
-        screen->palette()[i] = {uint8_t(c.green), uint8_t(c.red), uint8_t(c.blue)};
+        set_palette(i, uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue));
     }
     PicvuRun run = run_picvu(screen_path, {"-t", "-p1", mag_pi_folder + "/" + d.file});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;

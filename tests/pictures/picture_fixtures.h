@@ -1,8 +1,13 @@
-// Shared by the picture tests: scratch folders, picture files made from known pixels, picvu
-// run in-process on a screen file the test can see, and tovdump run in-process.
+// Shared by the picture tests: scratch folders, picture files made from known pixels, a screen
+// of known contents, picvu run in-process on a screen file the test can see, and tovdump run
+// in-process.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +62,31 @@ SpritePart sprite_part(int x);
 // 16-bit alpha (alpha just below half counting as transparent), PNG with a tRNS key, a 32-bit
 // BMP with bit-field masks in a version 5 header. Name and file bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> transparent_sprites();
+
+// A palette entry no picture here sets (green, red, blue; no 16-colour level): the entries a
+// picture leaves alone still hold it.
+inline constexpr pc98::PaletteEntry marker{2, 1, 3};
+
+// A fixture with a screen file in a scratch folder, for picvu to draw on.
+template <class Base = testing::Test>
+class ScreenTest : public Base {
+protected:
+    ScratchFolder folder;
+    std::string screen_path = folder.file("screen");
+    std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(screen_path);
+
+    // Every pixel `fill`, every palette entry `marker`.
+    void fill_screen(uint8_t fill)
+    {
+        std::memset(screen->vram(), fill, pc98::ScreenFile::vram_size);
+        for (int i = 0; i < 256; ++i)
+            screen->palette()[i] = marker;
+    }
+    void set_palette(int entry, uint8_t red, uint8_t green, uint8_t blue)
+    {
+        screen->palette()[entry] = {green, red, blue};
+    }
+};
 
 struct PicvuRun {
     int exit_code = -1;

@@ -15,26 +15,10 @@ using namespace pictures_test;
 
 namespace {
 
-constexpr pc98::PaletteEntry marker{2, 1, 3};  // green, red, blue
-
-// A screen with known contents: every pixel `fill`, every palette entry `marker`.
-class PicvuTest : public testing::Test {
+// A screen with known contents: every pixel 0xAB, every palette entry `marker`.
+class PicvuTest : public ScreenTest<> {
 protected:
-    ScratchFolder folder;
-    std::string screen_path = folder.file("screen");
-    std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(screen_path);
-
     void SetUp() override { fill_screen(0xAB); }
-    void fill_screen(uint8_t fill)
-    {
-        std::memset(screen->vram(), fill, pc98::ScreenFile::vram_size);
-        for (int i = 0; i < 256; ++i)
-            screen->palette()[i] = marker;
-    }
-    void set_palette(int entry, uint8_t red, uint8_t green, uint8_t blue)
-    {
-        screen->palette()[entry] = {green, red, blue};
-    }
     std::string save(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         std::string path = folder.file(name);
