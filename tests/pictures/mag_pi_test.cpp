@@ -80,10 +80,11 @@ TEST(MagPiFiles, MalformedFilesAreRefusedAndTheScreenKept)
     const struct {
         const char* file;
         const char* says;
+        const char* also_says = nullptr;  // the texts of a refused file are shown too
     } cases[] = {
         {"bad_mag_truncated.mag", "ends inside the picture"},
         {"bad_mag_copy_above_top.mag", "before the picture's first line"},
-        {"bad_pi_truncated.pi", "ends inside the picture"},
+        {"bad_pi_truncated.pi", "ends inside the picture", "comment \"テスト\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -93,12 +94,11 @@ TEST(MagPiFiles, MalformedFilesAreRefusedAndTheScreenKept)
         PicvuRun run = run_picvu(scratch.file("screen"), {mag_pi_folder + "/" + c.file});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_NE(run.stderr_text.find(c.says), std::string::npos) << run.stderr_text;
+        if (c.also_says) {
+            EXPECT_NE(run.stderr_text.find(c.also_says), std::string::npos) << run.stderr_text;
+        }
         EXPECT_EQ(std::count(screen->vram(), screen->vram() + 640 * 480, 0x5C), 640 * 480);
     }
-    // The texts of a refused file are shown too.
-    ScratchFolder scratch;
-    PicvuRun run = run_picvu(scratch.file("screen"), {mag_pi_folder + "/bad_pi_truncated.pi"});
-    EXPECT_NE(run.stderr_text.find("comment \"テスト\""), std::string::npos) << run.stderr_text;
 }
 
 // Every cut of a good file is refused or drawn, never read past: the decoder alone, on each
