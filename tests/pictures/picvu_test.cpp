@@ -405,15 +405,18 @@ TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
 {
     std::vector<uint8_t> png = tovdump::encode_png_indexed({20, 20, 8, numbers(20, 20, [](int x, int) { return x; }), distinct_palette(20), {}, false});
     std::vector<uint8_t> gif = picvu::encode_gif({20, 20, numbers(20, 20, [](int x, int) { return x % 4; }), as_rgb(distinct_palette(4)), -1, false});
+    // What stands at the picture's name when `file` is empty.
+    enum class Made { nothing, folder, fifo, huge };
     struct Case {
         const char* name;
-        std::vector<uint8_t> file;  // empty: made below, or no such file
+        std::vector<uint8_t> file;
         const char* message;
+        Made made = Made::nothing;
     } cases[] = {
         {"missing.png", {}, "no such file"},
-        {"folder.png", {}, "cannot be opened"},
-        {"fifo.png", {}, "not a file"},   // opening and reading a FIFO without a writer would wait
-        {"huge.png", {}, "at most"},      // refused by its size, before it is read
+        {"folder.png", {}, "cannot be opened", Made::folder},
+        {"fifo.png", {}, "not a file", Made::fifo},  // opening and reading a FIFO without a writer would wait
+        {"huge.png", {}, "at most", Made::huge},     // refused by its size, before it is read
         {"nodir/a.png", {}, "no such folder"},
         {"text.png", {'h', 'e', 'l', 'l', 'o'}, "not a PNG, GIF, BMP, MAG or Pi"},
         {"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "PNG"},
@@ -430,13 +433,19 @@ TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
             screen->vram()[i] = uint8_t(i * 7);
         std::vector<uint8_t> before(screen->vram(), screen->vram() + pc98::ScreenFile::vram_size);
         std::string path = c.file.empty() ? folder.file(c.name) : save(c.name, c.file);
-        if (std::string(c.name) == "folder.png")
+        switch (c.made) {
+        case Made::nothing:
+            break;
+        case Made::folder:
             std::filesystem::create_directory(path);
-        if (std::string(c.name) == "fifo.png")
+            break;
+        case Made::fifo:
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        if (std::string(c.name) == "huge.png") {
+            break;
+        case Made::huge:
             save(c.name, png);
             std::filesystem::resize_file(path, (64u << 20) + 1);  // sparse: nothing is written
+            break;
         }
         PicvuRun run = picvu({"-t", "-p5", std::string(c.name).empty() ? "" : path});
         EXPECT_EQ(run.exit_code, 1);

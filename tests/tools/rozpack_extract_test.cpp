@@ -159,26 +159,28 @@ TEST(RozpackExtract, NeverFollowsALinkNorReplacesAFile)
     std::vector<uint8_t> bytes = pack_header();
     append_record(bytes, 0, "a", 8000, {1});
     append_record(bytes, 1, "b", 8000, {0x00});
+    // What stands in the target folder: a file of its own, or a link to a file outside it that
+    // is there or is not.
+    enum class Planted { file, link, dangling_link };
     struct Case {
         const char* what;
-        std::string planted;  // in the target folder
-        bool as_link;         // to a file outside it
+        std::string planted;  // its name
+        Planted as;
     };
-    for (const Case& c : {Case{"a link where the first WAV goes", "000_a.wav", true},
-                          Case{"a dangling link", "001_b.wav", true},
-                          Case{"a file where the ADPCM bytes go", "001_b.adpcm", false},
-                          Case{"a file where the manifest goes", "pack.txt", false},
-                          Case{"a link where the manifest goes", "pack.txt", true}}) {
+    for (const Case& c : {Case{"a link where the first WAV goes", "000_a.wav", Planted::link},
+                          Case{"a dangling link", "001_b.wav", Planted::dangling_link},
+                          Case{"a file where the ADPCM bytes go", "001_b.adpcm", Planted::file},
+                          Case{"a file where the manifest goes", "pack.txt", Planted::file},
+                          Case{"a link where the manifest goes", "pack.txt", Planted::link}}) {
         ScratchFolder folder;
         write_bytes(folder.path("p.roz"), bytes);
         write_bytes(folder.path("victim"), {'k', 'e', 'e', 'p'});
         std::filesystem::create_directory(folder.path("out"));
-        if (c.as_link)
-            std::filesystem::create_symlink(std::string(c.what) == std::string("a dangling link") ? folder.path("nowhere")
-                                                                                                   : folder.path("victim"),
-                                            folder.path("out/" + c.planted));
-        else
+        if (c.as == Planted::file)
             write_bytes(folder.path("out/" + c.planted), {'m', 'i', 'n', 'e'});
+        else
+            std::filesystem::create_symlink(folder.path(c.as == Planted::link ? "victim" : "nowhere"),
+                                            folder.path("out/" + c.planted));
 
         const RunResult run = run_rozpack({"--extract", folder.path("p.roz"), folder.path("out")});
         EXPECT_EQ(run.exit_code, 1) << c.what;
@@ -186,7 +188,8 @@ TEST(RozpackExtract, NeverFollowsALinkNorReplacesAFile)
         EXPECT_EQ(folder.list("out"), std::vector<std::string>{c.planted}) << c.what << ": nothing is written";
         EXPECT_EQ(read_bytes(folder.path("victim")), (std::vector<uint8_t>{'k', 'e', 'e', 'p'})) << c.what;
         EXPECT_FALSE(std::filesystem::exists(folder.path("nowhere"))) << c.what;
-        if (!c.as_link)
+        if (c.as == Planted::file) {
             EXPECT_EQ(read_bytes(folder.path("out/" + c.planted)), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+        }
     }
 }
