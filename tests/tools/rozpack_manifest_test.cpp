@@ -111,8 +111,6 @@ TEST(RozpackManifest, AnEditChangesOnlyThatSample)
     const std::string manifest = read_text(folder.path("x/pack.txt"));
 
     // A new sound for the 8-bit sample: its record holds the new values, the others stay.
-    write_bytes(folder.path("x/000_click.wav"), {});
-    std::filesystem::remove(folder.path("x/000_click.wav"));
     write_wav(folder.path("x/000_click.wav"), 8000, 1, 8, {7 * 256, -7 * 256});
     ASSERT_EQ(run_rozpack({"--manifest", folder.path("x/pack.txt"), folder.path("a.roz")}).exit_code, 0);
     std::vector<std::vector<uint8_t>> after = record_bytes(read_bytes(folder.path("a.roz")));
