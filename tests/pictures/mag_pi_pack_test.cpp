@@ -79,11 +79,8 @@ protected:
             "norm0,0,639,399: four.png;\r\n"
             "end\r\n";
         write_file(folder->file("t.mak"), std::vector<uint8_t>(script, script + std::strlen(script)));
-        std::string command = "cd '" + folder->path().string() + "' && PATH='" PICTURES_BIN_DIR "':\"$PATH\" PC98_SCREEN='" +
-                              folder->file("screen") + "' PC98_AUDIO=none '" PICTURES_BIN_DIR "/tov' t.mak > log.txt 2>&1";
-        int status = run_command(command);
-        std::vector<uint8_t> log = read_file(folder->file("log.txt"));
-        build_log = "exit " + std::to_string(status) + ": " + std::string(log.begin(), log.end());
+        const ToolRun build = run_tov(folder->path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
+        build_log = "exit " + std::to_string(build.exit_code) + ": " + build.err;
         pack_file = read_file(folder->file("out.tov"));
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -237,10 +234,8 @@ TEST_F(MagPiPack, ABuildScriptNamingTheMagPicturesTovdumpWritesBuildsTheSameReco
     }
     script += "end\r\n";
     write_file(out + "/again.mak", std::vector<uint8_t>(script.begin(), script.end()));
-    int status = run_command("cd '" + out + "' && PATH='" PICTURES_BIN_DIR "':\"$PATH\" PC98_SCREEN='" + out +
-                             "/screen' PC98_AUDIO=none '" PICTURES_BIN_DIR "/tov' again.mak > log.txt 2>&1");
-    std::vector<uint8_t> log = read_file(out + "/log.txt");
-    ASSERT_EQ(status, 0) << std::string(log.begin(), log.end());
+    const ToolRun build = run_tov(out, PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "again.mak");
+    ASSERT_EQ(build.exit_code, 0) << build.err;
     tovdump::PackReadResult again = tovdump::read_pack(read_file(out + "/again.tov"));
     ASSERT_TRUE(again.ok) << again.error;
     ASSERT_EQ(again.pack.records.size(), images.size());
@@ -338,9 +333,8 @@ TEST(MagPiExample, TheBundledPc98ScriptBuildsItsPack)
 {
     ScratchFolder scratch;
     std::filesystem::copy(SOURCE_DIR "/examples", scratch.path(), std::filesystem::copy_options::recursive);
-    std::string command = "cd '" + scratch.file("pictures") + "' && PATH='" PICTURES_BIN_DIR "':\"$PATH\" PC98_SCREEN='" +
-                          scratch.file("screen") + "' PC98_AUDIO=none tov ../pc98.mak > /dev/null 2>&1";
-    ASSERT_EQ(run_command(command), 0);
+    const ToolRun build = run_tov(scratch.file("pictures"), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "../pc98.mak");
+    ASSERT_EQ(build.exit_code, 0) << build.err;
     tovdump::PackReadResult read = tovdump::read_pack(read_file(scratch.file("pc98.tov")));
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_EQ(read.pack.records.size(), 4u);

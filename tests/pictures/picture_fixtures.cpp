@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -226,6 +228,17 @@ TovdumpRun run_tovdump(std::vector<std::string> arguments)
     TovdumpRun run;
     run.exit_code = run_caught(quiet_machine(run.out), run.err, [&] { tovdump::run(arguments); });
     return run;
+}
+
+ToolRun run_tov(const std::filesystem::path& folder, const std::string& tov, const std::string& path,
+                const std::string& args)
+{
+    const std::string command = "cd '" + folder.string() + "' && PATH='" + path + "' PC98_SCREEN='" +
+                                (folder / "screen").string() + "' PC98_AUDIO=none '" + tov + "' " + args +
+                                " > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> err = read_file((folder / "err.txt").string());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
 }
 
 std::vector<uint8_t> screen_pixels(pc98::ScreenFile& screen, int width, int height)

@@ -105,6 +105,17 @@ struct TovdumpRun {
 // tovdump in this process.
 TovdumpRun run_tovdump(std::vector<std::string> arguments);
 
+struct ToolRun {
+    int exit_code = -1;
+    std::string err;
+};
+
+// The program `tov` (a path) run in `folder` on the arguments `args` (as the shell reads them),
+// with PATH set to exactly `path` and the screen file `screen` in that folder; its standard
+// output goes to out.txt there, its standard error is kept.
+ToolRun run_tov(const std::filesystem::path& folder, const std::string& tov, const std::string& path,
+                const std::string& args);
+
 // The first `height` rows of `width` pixels of the screen's VRAM.
 std::vector<uint8_t> screen_pixels(pc98::ScreenFile& screen, int width, int height);
 

@@ -124,11 +124,8 @@ TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
         "end\r\n";
     write_file(folder.file("t.mak"), std::vector<uint8_t>(script, script + std::strlen(script)));
 
-    std::string command = "cd '" + folder.path().string() + "' && PATH='" PICTURES_BIN_DIR "':\"$PATH\" PC98_SCREEN='" +
-                          folder.file("screen") + "' PC98_AUDIO=none '" PICTURES_BIN_DIR "/tov' t.mak > log.txt 2>&1";
-    int status = std::system(command.c_str());
-    std::vector<uint8_t> log = read_file(folder.file("log.txt"));
-    ASSERT_EQ(status, 0) << std::string(log.begin(), log.end());
+    ToolRun run = run_tov(folder.path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
 
     std::vector<uint8_t> file = read_file(folder.file("out.tov"));
     tovdump::PackReadResult read = tovdump::read_pack(file);
@@ -180,21 +177,6 @@ TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
 
 namespace {
 
-struct ToolRun {
-    int exit_code = -1;
-    std::string err;
-};
-
-// Runs `tov` (a path) in `folder` with PATH set to `path`; standard error is kept.
-ToolRun run_tov(const ScratchFolder& folder, const std::string& tov, const std::string& path, const std::string& args)
-{
-    std::string command = "cd '" + folder.path().string() + "' && PATH='" + path + "' PC98_SCREEN='" +
-                          folder.file("screen") + "' PC98_AUDIO=none '" + tov + "' " + args + " > out.txt 2> err.txt";
-    int status = std::system(command.c_str());
-    std::vector<uint8_t> err = read_file(folder.file("err.txt"));
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
-}
-
 TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
 {
     ScratchFolder folder;
@@ -226,7 +208,7 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tov + " " + c.script);
         std::filesystem::remove(folder.file("out.tov"));
-        ToolRun run = run_tov(folder, c.tov, c.path, c.script);
+        ToolRun run = run_tov(folder.path(), c.tov, c.path, c.script);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         if (c.err_phrase.empty())
             EXPECT_EQ(run.err, "");
@@ -317,7 +299,7 @@ TEST(TovWithPicvu, ShiftJisPictureNamesFindUtf8Files)
     ScratchFolder folder;
     write_file(folder.file("表.png"), tovdump::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
     write_text(folder.file("j.mak"), "TOV\r\nj.tov\r\nT\r\n.\r\nnorm0,0,15,15: \x95\x5C.png;\r\nend\r\n");
-    ToolRun run = run_tov(folder, PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "--depfile j.d j.mak");
+    ToolRun run = run_tov(folder.path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "--depfile j.d j.mak");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     tovdump::PackReadResult read = tovdump::read_pack(read_file(folder.file("j.tov")));
     ASSERT_TRUE(read.ok) << read.error;
@@ -394,7 +376,7 @@ TEST(TovWithPicvu, TrueColourSpritesThroughClearAndOver)
         sprites.push_back(name);
     }
     write_text(folder.file("t.mak"), script + "end\r\n");
-    ToolRun run = run_tov(folder, PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
+    ToolRun run = run_tov(folder.path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     tovdump::PackReadResult read = tovdump::read_pack(read_file(folder.file("out.tov")));
     ASSERT_TRUE(read.ok) << read.error;
