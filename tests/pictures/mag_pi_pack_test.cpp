@@ -50,12 +50,15 @@ int run_command(const std::string& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Builds the pack once: hand-made MAG and Pi pictures and two large PNGs.
+// Builds the pack once, of hand-made MAG and Pi pictures and two large PNGs, and writes its
+// image records once as MAG pictures into mag/ with the real tovdump.
 class MagPiPack : public testing::Test {
 protected:
     static inline std::unique_ptr<ScratchFolder> folder;
     static inline std::vector<uint8_t> pack_file;
     static inline std::string build_log;
+    static inline std::string mag_folder;
+    static inline int tovdump_mag_status = -1;
 
     static void SetUpTestSuite()
     {
@@ -82,6 +85,9 @@ protected:
         const ToolRun build = run_tov(folder->path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
         build_log = "exit " + std::to_string(build.exit_code) + ": " + build.err;
         pack_file = read_file(folder->file("out.tov"));
+        mag_folder = folder->file("mag");
+        tovdump_mag_status = run_command("'" PICTURES_BIN_DIR "/tovdump' '" + folder->file("out.tov") + "' --mag '" +
+                                         mag_folder + "' > /dev/null");
     }
     static void TearDownTestSuite() { folder.reset(); }
 
@@ -151,8 +157,8 @@ TEST_F(MagPiPack, ABuildScriptNamingMagAndPiPicturesBuildsItsPack)
 TEST_F(MagPiPack, TovdumpMagWritesRecordsThatPicvuDrawsToTheSameNumbers)
 {
     tovdump::GraphicsPack p = pack();
-    std::string out = folder->file("mag");
-    ASSERT_EQ(run_command("'" PICTURES_BIN_DIR "/tovdump' '" + folder->file("out.tov") + "' --mag '" + out + "' > /dev/null"), 0);
+    ASSERT_EQ(tovdump_mag_status, 0);
+    const std::string& out = mag_folder;
     std::array<std::array<uint8_t, 3>, 256> in_force;
     for (int i = 0; i < 256; ++i)
         in_force[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
@@ -216,8 +222,10 @@ TEST_F(MagPiPack, TovdumpMagWritesRecordsThatPicvuDrawsToTheSameNumbers)
 TEST_F(MagPiPack, ABuildScriptNamingTheMagPicturesTovdumpWritesBuildsTheSameRecords)
 {
     tovdump::GraphicsPack p = pack();
+    ASSERT_EQ(tovdump_mag_status, 0);
+    // Built in a copy, so that mag/ holds tovdump's pictures alone for the other tests.
     std::string out = folder->file("again");
-    ASSERT_EQ(run_command("'" PICTURES_BIN_DIR "/tovdump' '" + folder->file("out.tov") + "' --mag '" + out + "' > /dev/null"), 0);
+    std::filesystem::copy(mag_folder, out, std::filesystem::copy_options::recursive);
     std::string script = "TOV again\r\nagain.tov\r\nPC-98 art again\r\n.\r\n";
     std::vector<size_t> images;
     for (size_t n = 0; n < p.records.size(); ++n) {
@@ -303,10 +311,9 @@ TEST(MagPiReference, AgreesOnEveryHandMadePicture)
 
 TEST_F(MagPiPack, ReferenceAgreesOnEveryPictureTovdumpWrites)
 {
-    std::string out = folder->file("mag-for-reference");
-    ASSERT_EQ(run_command("'" PICTURES_BIN_DIR "/tovdump' '" + folder->file("out.tov") + "' --mag '" + out + "' > /dev/null"), 0);
+    ASSERT_EQ(tovdump_mag_status, 0);
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    for (const auto& entry : std::filesystem::directory_iterator(mag_folder)) {
         expect_reference_agrees(entry.path().string());
         ++files;
     }
