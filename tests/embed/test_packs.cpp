@@ -10,6 +10,7 @@
 
 #include "codec/geometry.h"
 #include "codec/picture_encoder.h"
+#include "tests/pictures/pack_bytes.h"
 
 namespace embed_test {
 namespace {
@@ -19,34 +20,16 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Packs assembled field by field ----
 
-struct PackBytes {
-    Bytes bytes;
-    PackBytes& u8(unsigned v) { bytes.push_back(uint8_t(v)); return *this; }
-    PackBytes& u16(unsigned v) { return u8(v & 0xFF).u8(v >> 8 & 0xFF); }
-    PackBytes& u32(unsigned long v) { return u16(v & 0xFFFF).u16(v >> 16 & 0xFFFF); }
-    PackBytes& raw(const Bytes& v) { bytes.insert(bytes.end(), v.begin(), v.end()); return *this; }
-    PackBytes& text(const std::string& s, size_t field = 0)
-    {
-        bytes.insert(bytes.end(), s.begin(), s.end());
-        if (field > s.size())
-            bytes.insert(bytes.end(), field - s.size(), 0);
-        return *this;
-    }
-    PackBytes& image(int kind, const std::string& names, int x1, int y1, int x2, int y2, const Bytes& stream,
-                     unsigned record_param)
-    {
-        u8(kind).u16(unsigned(names.size())).u16(unsigned(stream.size() + 2));
-        u16(unsigned(x1)).u16(unsigned(y1)).u16(unsigned(x2)).u16(unsigned(y2));
-        return text(names).raw(stream).u16(record_param);
-    }
-    PackBytes& palette(const std::string& names, int first, int count, std::mt19937& random)
-    {
-        u8(0).u16(unsigned(names.size())).u16(unsigned(3 * first)).u16(unsigned(3 * count)).text(names);
-        for (int i = 0; i < 3 * count; ++i)
-            u8(random() & 0xFF);
-        return *this;
-    }
-};
+using pictures_test::PackBytes;
+
+// `count` bytes from `random`: palette colours, sound data.
+Bytes random_bytes(size_t count, std::mt19937& random)
+{
+    Bytes bytes(count);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random());
+    return bytes;
+}
 
 struct Picture {
     Bytes pixels = Bytes(codec::screen_bytes, 0);
@@ -89,19 +72,18 @@ NamedPack assembled_graphics()
 {
     std::mt19937 random(11);
     PackBytes pack;
-    pack.text("TOV").text("", 5).text("thirty-one bytes of title here!", 32);
-    pack.u16(1).u8(0);  // an empty description
+    pack.header("thirty-one bytes of title here!").description("");
     auto stripes = [](int x, int y) { return uint8_t((x / 7 + y / 5) % 40); };
     auto noise = [&](int, int) { return uint8_t(random() % 60); };
     auto lines = [](int x, int y) { return uint8_t(y % 8 < 4 ? x % 5 : (x * 7 + y) % 50); };
     auto diagonal = [](int x, int y) { return uint8_t((x + y) % 37); };
     auto single = [](int, int) { return uint8_t(200); };
-    pack.image(1, names("s.png;"), 0, 0, 639, 479, encoded(picture(0, 0, 639, 479, stripes, 0, random)), 0);
-    pack.image(2, names("n.png;"), 17, 33, 216, 182, encoded(picture(17, 33, 216, 182, noise, 100, random)), 7);
-    pack.image(1, names("l.png;"), 0, 0, 639, 159, encoded(picture(0, 0, 639, 159, lines, 3, random)), 65535);
-    pack.image(1, names(""), 5, 10, 5, 10, encoded(picture(5, 10, 5, 10, single, 0, random)), 0);
-    pack.image(1, names("a.png:b.png;"), 1, 1, 638, 478, encoded(picture(1, 1, 638, 478, single, 0, random)), 2);
-    pack.image(3, names("a.png;") + names("b.png;"), 0, 95, 319, 205,
+    pack.image_record(1, names("s.png;"), 0, 0, 639, 479, encoded(picture(0, 0, 639, 479, stripes, 0, random)), 0);
+    pack.image_record(2, names("n.png;"), 17, 33, 216, 182, encoded(picture(17, 33, 216, 182, noise, 100, random)), 7);
+    pack.image_record(1, names("l.png;"), 0, 0, 639, 159, encoded(picture(0, 0, 639, 159, lines, 3, random)), 65535);
+    pack.image_record(1, names(""), 5, 10, 5, 10, encoded(picture(5, 10, 5, 10, single, 0, random)), 0);
+    pack.image_record(1, names("a.png:b.png;"), 1, 1, 638, 478, encoded(picture(1, 1, 638, 478, single, 0, random)), 2);
+    pack.image_record(3, names("a.png;") + names("b.png;"), 0, 95, 319, 205,
                encoded(picture(0, 95, 319, 205, diagonal, 990, random)), 3);
     return {"assembled.tov", pack.bytes};
 }
@@ -110,14 +92,15 @@ NamedPack assembled_palettes()
 {
     std::mt19937 random(12);
     PackBytes pack;
-    pack.text("TOV").text("", 5).text("palettes", 32);
-    const std::string description = "two lines\r\nof text\r\n";
-    pack.u16(unsigned(description.size() + 1)).text(description).u8(0);
-    pack.palette(names("a.png;"), 250, 10, random);  // entries 250 to 255, then 0 to 3
-    pack.palette(names(""), 16, 0, random);
-    pack.palette(names("b.bmp;"), 0, 256, random);
-    pack.palette(names("c.gif;"), 255, 256, random);
-    pack.palette(names("*;"), 16, 16, random);
+    pack.header("palettes").description("two lines\r\nof text\r\n");
+    auto palette = [&](const std::string& list, int first, int count) {
+        pack.palette_record(names(list), uint16_t(3 * first), random_bytes(size_t(3 * count), random));
+    };
+    palette("a.png;", 250, 10);  // entries 250 to 255, then 0 to 3
+    palette("", 16, 0);
+    palette("b.bmp;", 0, 256);
+    palette("c.gif;", 255, 256);
+    palette("*;", 16, 16);
     return {"palettes.tov", pack.bytes};
 }
 
@@ -126,15 +109,10 @@ NamedPack assembled_sounds()
     std::mt19937 random(13);
     PackBytes pack;
     pack.text("ROZ").text("", 5).text("an author of thirty-two bytes!!!", 32);
-    auto record = [&](int format, const std::string& name, unsigned rate, const Bytes& data) {
-        pack.u8(format).text(name, 16).u16(rate).u32(data.size()).raw(data);
+    auto record = [&](uint8_t format, const std::string& name, uint16_t rate, const Bytes& data) {
+        pack.u8(format).text(name, 16).u16(rate).u32(uint32_t(data.size())).raw(data);
     };
-    auto noise = [&](size_t size) {
-        Bytes data(size);
-        for (auto& byte : data)
-            byte = uint8_t(random());
-        return data;
-    };
+    auto noise = [&](size_t size) { return random_bytes(size, random); };
     record(0, "odd.wav", 8000, noise(1));
     record(1, "sixteen-bytes.wa", 44100, noise(3001));
     record(2, "forced.wav", 11025, noise(513));

@@ -1,4 +1,4 @@
-// Graphics packs assembled byte by byte, field by field as the pack format lays them out.
+// Packs assembled byte by byte, field by field as the pack formats lay them out.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,15 +11,19 @@ struct PackBytes {
 
     PackBytes& u8(uint8_t v) { bytes.push_back(v); return *this; }
     PackBytes& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    PackBytes& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
     PackBytes& raw(const std::vector<uint8_t>& v) { bytes.insert(bytes.end(), v.begin(), v.end()); return *this; }
-    PackBytes& text(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); return *this; }
+    // The text, then zero bytes up to `field` bytes where a field is given.
+    PackBytes& text(const std::string& s, size_t field = 0)
+    {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        if (field > s.size())
+            bytes.insert(bytes.end(), field - s.size(), 0);
+        return *this;
+    }
 
     // "TOV", five zero bytes, the title and zero bytes up to 32.
-    PackBytes& header(const std::string& title)
-    {
-        text("TOV").raw(std::vector<uint8_t>(5, 0)).text(title);
-        return raw(std::vector<uint8_t>(32 - title.size(), 0));
-    }
+    PackBytes& header(const std::string& title) { return text("TOV").text("", 5).text(title, 32); }
     // The length with the zero byte, the text, the zero byte.
     PackBytes& description(const std::string& s) { return u16(uint16_t(s.size() + 1)).text(s).u8(0); }
 
