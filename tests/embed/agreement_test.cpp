@@ -13,12 +13,14 @@
 #include "pc98pack.h"
 #include "tests/embed/pack_views.h"
 #include "tests/embed/test_packs.h"
+#include "tests/platform/temp_dir.h"
 
 namespace embed_test {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+using pc98::test::TempDir;
 
 void expect_same_views(const PackView& cpp, const PackView& c, const std::string& name)
 {
@@ -246,27 +248,12 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun run(const std::string& command, const fs::path& folder)
+// Runs `command` in the shell, its standard error kept in `folder`.
+ProgramRun run(const std::string& command, const TempDir& folder)
 {
-    const std::string err_file = (folder / "err.txt").string();
-    const int status = std::system((command + " > /dev/null 2> '" + err_file + "'").c_str());
-    const Bytes err = read_file(err_file);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
+    const int status = std::system((command + " > /dev/null 2> '" + folder / "err.txt" + "'").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, folder.read("err.txt")};
 }
-
-class Scratch {
-public:
-    Scratch() : path_(fs::temp_directory_path() / ("embed_packshow_" + std::to_string(getpid())))
-    {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A binary PGM of 640 x 480 as the header packshow writes and its pixels.
 Bytes pgm_pixels(const std::string& path)
@@ -285,14 +272,14 @@ enum class ImageOutput { two_pgms, colours_then_marks };
 // Runs `program` on every test pack: listing (packshow only) and every image and sound record.
 void expect_program_agrees(const fs::path& program, ImageOutput image_output)
 {
-    Scratch scratch;
+    TempDir scratch;
     const std::string tool = "'" + program.string() + "'";
     for (const NamedPack& pack : test_packs()) {
-        const std::string file = (scratch.path() / "pack").string();
+        const std::string file = scratch / "pack";
         write_file(file, pack.bytes);
         const PackView cpp = view_with_cpp(pack.bytes);
         if (image_output == ImageOutput::two_pgms) {
-            const ProgramRun list = run(tool + " " + file, scratch.path());
+            const ProgramRun list = run(tool + " " + file, scratch);
             EXPECT_EQ(list.exit_code, 0) << pack.name << ": " << list.err;
         }
         for (size_t n = 0; n < cpp.records.size(); ++n) {
@@ -301,11 +288,11 @@ void expect_program_agrees(const fs::path& program, ImageOutput image_output)
                 continue;
             RecordView got = want;
             const std::string at = pack.name + " record " + std::to_string(n);
-            const std::string out = (scratch.path() / "out").string(), mask = (scratch.path() / "mask").string();
+            const std::string out = scratch / "out", mask = scratch / "mask";
             const bool image = !want.colours.empty();
             const bool pgms = image && image_output == ImageOutput::two_pgms;
             const ProgramRun r =
-                run(tool + " " + file + " " + std::to_string(n) + " " + out + (pgms ? " " + mask : ""), scratch.path());
+                run(tool + " " + file + " " + std::to_string(n) + " " + out + (pgms ? " " + mask : ""), scratch);
             ASSERT_EQ(r.exit_code, 0) << at << ": " << r.err;
             if (pgms) {
                 got.colours = pgm_pixels(out);
@@ -343,12 +330,11 @@ TEST(Packshow, BuiltFor32BitsAgreesWithTheCodec)
 TEST(IndependentReader, AgreesWithTheCodecOnEveryTestPack)
 {
     expect_program_agrees(REFERENCE_PROGRAM, ImageOutput::colours_then_marks);
-    Scratch scratch;
+    TempDir scratch;
     for (const RuleBreak& c : rule_breaks()) {
-        const std::string file = (scratch.path() / "pack").string();
+        const std::string file = scratch / "pack";
         write_file(file, c.pack);
-        const ProgramRun r = run("'" REFERENCE_PROGRAM "' " + file + " 0 " + (scratch.path() / "out").string(),
-                                 scratch.path());
+        const ProgramRun r = run("'" REFERENCE_PROGRAM "' " + file + " 0 " + scratch / "out", scratch);
         EXPECT_EQ(r.exit_code, 1) << c.name;
         EXPECT_FALSE(r.err.empty()) << c.name;
     }
@@ -357,7 +343,7 @@ TEST(IndependentReader, AgreesWithTheCodecOnEveryTestPack)
 
 TEST(Packshow, RefusesMalformedPacksWithAMessage)
 {
-    Scratch scratch;
+    TempDir scratch;
     const std::string tool = "'" PACKSHOW_DIR "/packshow'";
     const Bytes example = example_pack().bytes;
     Bytes bad_kind = example;
@@ -377,12 +363,12 @@ TEST(Packshow, RefusesMalformedPacksWithAMessage)
         {"a picture asked for as sound", example, " 1 out"},
     };
     for (const auto& c : cases) {
-        const std::string file = (scratch.path() / "pack").string();
+        const std::string file = scratch / "pack";
         write_file(file, c.pack);
-        const ProgramRun r = run("cd '" + scratch.path().string() + "' && " + tool + " " + file + c.arguments, scratch.path());
+        const ProgramRun r = run("cd '" + scratch.path() + "' && " + tool + " " + file + c.arguments, scratch);
         EXPECT_EQ(r.exit_code, 1) << c.name;
         EXPECT_NE(r.err.find("packshow: "), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_FALSE(fs::exists(scratch.path() / "out")) << c.name;
+        EXPECT_FALSE(fs::exists(scratch / "out")) << c.name;
     }
 }
 

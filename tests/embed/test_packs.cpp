@@ -11,6 +11,7 @@
 #include "codec/geometry.h"
 #include "codec/picture_encoder.h"
 #include "tests/pictures/pack_bytes.h"
+#include "tests/platform/temp_dir.h"
 
 namespace embed_test {
 namespace {
@@ -124,24 +125,20 @@ NamedPack assembled_sounds()
 
 // ---- Packs built by the real programs ----
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string shell_quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // Runs tov in `folder` on `script`, with the example pictures beside it.
 Bytes built_with_tov(const std::string& name, const std::string& script, const std::string& pack_name)
 {
-    const fs::path folder = fs::temp_directory_path() / ("embed_test_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const pc98::test::TempDir folder;
     fs::copy(fs::path(SOURCE_DIR) / "examples" / "pictures", folder / "pictures");
-    write_file((folder / "build.mak").string(), Bytes(script.begin(), script.end()));
-    const std::string command = "cd " + quoted(folder / "pictures") + " && PATH=" + quoted(PROGRAMS_DIR) +
-                                ":\"$PATH\" PC98_SCREEN=" + quoted(folder / "screen") + " PC98_AUDIO=none " +
-                                quoted(fs::path(PROGRAMS_DIR) / "tov") + " ../build.mak > ../log.txt 2>&1";
+    folder.write("build.mak", script);
+    const std::string command = "cd " + shell_quoted(folder / "pictures") + " && PATH=" + shell_quoted(PROGRAMS_DIR) +
+                                ":\"$PATH\" PC98_SCREEN=" + shell_quoted(folder / "screen") + " PC98_AUDIO=none " +
+                                shell_quoted(fs::path(PROGRAMS_DIR) / "tov") + " ../build.mak > ../log.txt 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << "tov on " << name;
-    Bytes pack = read_file((folder / pack_name).string());
-    fs::remove_all(folder);
-    return pack;
+    return read_file(folder / pack_name);
 }
 
 std::string crlf(const std::vector<std::string>& lines)
