@@ -40,14 +40,18 @@ struct PackBytes {
     }
 };
 
-// A stream that draws only pair 0, both pixels `colour` (twin_raw), over the colour table 0..31.
-inline std::vector<uint8_t> one_pair_stream(uint8_t colour)
+// A stream of the colour table 0..31, then `band0` and four empty bands.
+inline std::vector<uint8_t> stream_of(const std::vector<uint8_t>& band0)
 {
     std::vector<uint8_t> s;
     for (int i = 0; i < 32; ++i)
         s.push_back(uint8_t(i));
-    s.insert(s.end(), {0xFD, colour, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    s.insert(s.end(), band0.begin(), band0.end());
+    s.insert(s.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     return s;
 }
+
+// A stream that draws only pair 0, both pixels `colour` (twin_raw).
+inline std::vector<uint8_t> one_pair_stream(uint8_t colour) { return stream_of({0xFD, colour}); }
 
 } // namespace pictures_test

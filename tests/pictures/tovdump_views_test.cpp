@@ -21,17 +21,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The colour table 0..31, then `band0` and four empty bands.
-Bytes stream_of(const Bytes& band0)
-{
-    Bytes s;
-    for (int i = 0; i < 32; ++i)
-        s.push_back(uint8_t(i));
-    s.insert(s.end(), band0.begin(), band0.end());
-    s.insert(s.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    return s;
-}
-
 // 0: normal, before any palette: (100,50) colour 5, (101,50) colour 7.
 // 1: palette: entries 5 and 6 red and green.
 // 2: transparent: (11,10) colour 6, (12,10) colour 9.
