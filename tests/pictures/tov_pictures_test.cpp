@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 
 #include <sys/wait.h>
@@ -93,6 +92,17 @@ std::vector<uint8_t> numbers_of(int width, int height, uint8_t (*pixel)(int, int
     return numbers(width, height, pixel);
 }
 
+void write_text(const std::string& path, const std::string& text)
+{
+    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string read_text(const std::string& path)
+{
+    std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
 {
     ScratchFolder folder;
@@ -110,19 +120,18 @@ TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
     std::vector<picvu::Rgb> bmp_palette = as_rgb(distinct_palette(32));
     write_file(folder.file("m.bmp"), picvu::encode_bmp(bmp_w, bmp_h, numbers_of(bmp_w, bmp_h, bmp_pixel), bmp_palette));
 
-    const char* script =
-        "TOV pictures\r\nout.tov\r\ntitle\r\n.\r\n"
-        "pal0 256 a.png;\r\n"
-        "norm0,0,639,479: a.png;\r\n"
-        "clear250 0,0,127,127: s.png;\r\n"
-        "norm0,0,319,239: a.png:s.png;\r\n"
-        "diff0,0,639,479: a.png; b.png;\r\n"
-        "norm0,0,199,99: g.gif;\r\n"
-        "pal0 16 *;\r\n"
-        "norm0,0,99,99: m.bmp;\r\n"
-        "norm8,8,100,60: ;\r\n"
-        "end\r\n";
-    write_file(folder.file("t.mak"), std::vector<uint8_t>(script, script + std::strlen(script)));
+    write_text(folder.file("t.mak"),
+               "TOV pictures\r\nout.tov\r\ntitle\r\n.\r\n"
+               "pal0 256 a.png;\r\n"
+               "norm0,0,639,479: a.png;\r\n"
+               "clear250 0,0,127,127: s.png;\r\n"
+               "norm0,0,319,239: a.png:s.png;\r\n"
+               "diff0,0,639,479: a.png; b.png;\r\n"
+               "norm0,0,199,99: g.gif;\r\n"
+               "pal0 16 *;\r\n"
+               "norm0,0,99,99: m.bmp;\r\n"
+               "norm8,8,100,60: ;\r\n"
+               "end\r\n");
 
     ToolRun run = run_tov(folder.path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -173,19 +182,14 @@ TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
     }
 }
 
-} // namespace
-
-namespace {
 
 TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
 {
     ScratchFolder folder;
     write_file(folder.file("a.png"), tovdump::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
     write_file(folder.file("bad.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
-    const char* good = "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nend\r\n";
-    const char* bad = "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nnorm: bad.png;\r\nend\r\n";
-    write_file(folder.file("good.mak"), std::vector<uint8_t>(good, good + std::strlen(good)));
-    write_file(folder.file("bad.mak"), std::vector<uint8_t>(bad, bad + std::strlen(bad)));
+    write_text(folder.file("good.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nend\r\n");
+    write_text(folder.file("bad.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nnorm: bad.png;\r\nend\r\n");
     // tov alone in one folder, tov and picvu together in another, neither on PATH.
     std::filesystem::create_directories(folder.path() / "alone");
     std::filesystem::create_directories(folder.path() / "both");
@@ -220,20 +224,6 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
     }
 }
 
-} // namespace
-
-namespace {
-
-void write_text(const std::string& path, const std::string& text)
-{
-    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-std::string read_text(const std::string& path)
-{
-    std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // make, in `folder`, with tov and picvu on PATH: its exit code and what it printed.
 ToolRun run_make(const ScratchFolder& folder)
@@ -288,9 +278,6 @@ TEST(TovWithPicvu, DependencyFilesDriveMake)
     EXPECT_TRUE(std::filesystem::exists(folder.file("title.tov")));
 }
 
-} // namespace
-
-namespace {
 
 // A script names 表.png in Shift-JIS (95 5C); the picture was saved by a Linux user under its
 // UTF-8 name. tov and picvu find it, and the make rule names it as the host does.
@@ -308,9 +295,6 @@ TEST(TovWithPicvu, ShiftJisPictureNamesFindUtf8Files)
     EXPECT_EQ(read_text(folder.file("j.d")), "j.tov: j.mak 表.png\n\n表.png:\n");
 }
 
-} // namespace
-
-namespace {
 
 // A run's temporary screen goes also when a signal ends the run (here while tov waits for a
 // loader that does not end).
@@ -355,9 +339,6 @@ TEST(TovWithPicvu, TemporaryScreenGoesWithASignal)
     }
 }
 
-} // namespace
-
-namespace {
 
 // RGBA and tRNS sprites through "clear255" (their transparent pixels left out of the record,
 // the black outline kept) and through -t over a backdrop (the backdrop showing through).
