@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -70,18 +69,17 @@ protected:
                    tovdump::encode_png_indexed({W, H, 8, numbers(W, H, backdrop), distinct_palette(256), {}, false}));
         write_file(folder->file("four.png"),
                    tovdump::encode_png_indexed({W, 400, 4, numbers(W, 400, sixteen), distinct_palette(16), {}, false}));
-        const char* script =
-            "TOV PC-98 pictures\r\nout.tov\r\nPC-98 art\r\n.\r\n"
-            "pal0 16 codes.pi;\r\n"
-            "norm0,0,39,15: offset.mag;\r\n"
-            "norm0,0,15,17: copies.mag;\r\n"
-            "pal0 256 copies.mag;\r\n"
-            "clear0 0,0,7,6: codes.pi;\r\n"
-            "norm0,0,39,15: lines.mag:offset.mag;\r\n"
-            "norm0,0,639,479: back.png;\r\n"
-            "norm0,0,639,399: four.png;\r\n"
-            "end\r\n";
-        write_file(folder->file("t.mak"), std::vector<uint8_t>(script, script + std::strlen(script)));
+        write_text(folder->file("t.mak"),
+                   "TOV PC-98 pictures\r\nout.tov\r\nPC-98 art\r\n.\r\n"
+                   "pal0 16 codes.pi;\r\n"
+                   "norm0,0,39,15: offset.mag;\r\n"
+                   "norm0,0,15,17: copies.mag;\r\n"
+                   "pal0 256 copies.mag;\r\n"
+                   "clear0 0,0,7,6: codes.pi;\r\n"
+                   "norm0,0,39,15: lines.mag:offset.mag;\r\n"
+                   "norm0,0,639,479: back.png;\r\n"
+                   "norm0,0,639,399: four.png;\r\n"
+                   "end\r\n");
         const ToolRun build = run_tov(folder->path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "t.mak");
         build_log = "exit " + std::to_string(build.exit_code) + ": " + build.err;
         pack_file = read_file(folder->file("out.tov"));
@@ -241,7 +239,7 @@ TEST_F(MagPiPack, ABuildScriptNamingTheMagPicturesTovdumpWritesBuildsTheSameReco
         images.push_back(n);
     }
     script += "end\r\n";
-    write_file(out + "/again.mak", std::vector<uint8_t>(script.begin(), script.end()));
+    write_text(out + "/again.mak", script);
     const ToolRun build = run_tov(out, PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "again.mak");
     ASSERT_EQ(build.exit_code, 0) << build.err;
     tovdump::PackReadResult again = tovdump::read_pack(read_file(out + "/again.tov"));

@@ -47,6 +47,17 @@ std::vector<uint8_t> read_file(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+void write_text(const std::string& path, const std::string& text)
+{
+    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string read_text(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<tovdump::PngColour> distinct_palette(int count)
 {
     std::vector<tovdump::PngColour> palette;
@@ -237,8 +248,7 @@ ToolRun run_tov(const std::filesystem::path& folder, const std::string& tov, con
                                 (folder / "screen").string() + "' PC98_AUDIO=none '" + tov + "' " + args +
                                 " > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
-    const std::vector<uint8_t> err = read_file((folder / "err.txt").string());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(err.begin(), err.end())};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text((folder / "err.txt").string())};
 }
 
 std::vector<uint8_t> screen_pixels(pc98::ScreenFile& screen, int width, int height)

@@ -32,6 +32,8 @@ private:
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file(const std::string& path);
+void write_text(const std::string& path, const std::string& text);
+std::string read_text(const std::string& path);
 
 // An indexed picture of `width` x `height` whose colour number at (x, y) is pattern(x, y).
 template <class Pattern>

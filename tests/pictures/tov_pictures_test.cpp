@@ -92,17 +92,6 @@ std::vector<uint8_t> numbers_of(int width, int height, uint8_t (*pixel)(int, int
     return numbers(width, height, pixel);
 }
 
-void write_text(const std::string& path, const std::string& text)
-{
-    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-std::string read_text(const std::string& path)
-{
-    std::vector<uint8_t> bytes = read_file(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
 {
     ScratchFolder folder;
