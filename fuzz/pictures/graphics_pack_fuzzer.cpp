@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tovdump::apply_palette_record(record, palette);
             tovdump::render_palette_swatch(record);
         } else {
-            tovdump::render_image_record(record, palette);
             const tovdump::ScreenLayer layer = tovdump::decode_record(record);
+            tovdump::rgba_picture(layer, palette, tovdump::whole_screen);
             const tovdump::Box box = tovdump::drawn_box(layer).value_or(tovdump::whole_screen);
             tovdump::rgba_picture(layer, palette, box);
             tovdump::indexed_picture(layer, palette, box);

@@ -1,8 +1,5 @@
 #include "tools/tovdump/pack_pictures.h"
 
-#include "codec/geometry.h"
-#include "codec/stream_reader.h"
-
 namespace tovdump {
 namespace {
 
@@ -35,17 +32,6 @@ PackPalette grey_ramp()
 void apply_palette_record(const PackRecord& record, PackPalette& palette)
 {
     for_each_palette_entry(record, [&](int entry, const std::array<uint8_t, 3>& colour) { palette[entry] = colour; });
-}
-
-std::vector<uint8_t> render_image_record(const PackRecord& record, const PackPalette& palette)
-{
-    std::vector<uint8_t> screen(codec::screen_bytes, 0), drawn(codec::screen_bytes, 0);
-    codec::read_stream(record.stream, screen.data(), drawn.data());
-    std::vector<uint8_t> rgba(size_t(codec::screen_bytes) * 4, 0);
-    for (size_t i = 0; i < codec::screen_bytes; ++i)
-        if (drawn[i])
-            put_rgba(rgba, i, palette[screen[i]]);
-    return rgba;
 }
 
 std::vector<uint8_t> render_palette_swatch(const PackRecord& record)

@@ -1,5 +1,5 @@
-// Pictures of a graphics pack's records as RGBA: an image record on the whole 640 x 480 screen
-// (pixels it does not draw transparent), a palette record as a swatch of 16 x 16 cells.
+// A graphics pack's palettes: the colours before any palette record, the entries a palette
+// record sets, and its picture as RGBA, a swatch of 16 x 16 cells.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,8 +36,6 @@ void apply_palette_record(const PackRecord& record, PackPalette& palette);
 constexpr int swatch_cell = 16;
 constexpr int swatch_side = 16 * swatch_cell;
 
-// 640 x 480 x 4 bytes.
-std::vector<uint8_t> render_image_record(const PackRecord& record, const PackPalette& palette);
 // swatch_side x swatch_side x 4 bytes: entry e fills cell (e mod 16, e div 16); entries the
 // record does not set are transparent.
 std::vector<uint8_t> render_palette_swatch(const PackRecord& record);
