@@ -88,15 +88,6 @@ TEST_F(TovTest, CommandSyntaxAndMessages)
     }
 }
 
-// An image record: kind, names length, data length, the rectangle, names, data.
-std::string image_record(int kind, int x1, int y1, int x2, int y2, const std::string& names,
-                         const std::string& data)
-{
-    return char(kind) + le16(uint16_t(names.size())) + le16(uint16_t(data.size())) +
-           le16(uint16_t(x1)) + le16(uint16_t(y1)) + le16(uint16_t(x2)) + le16(uint16_t(y2)) +
-           names + data;
-}
-
 // The all-zero screen with the rectangle 0,0,319,199: in bands 0 and 1 the first line is a
 // twin and a copy of 159 pairs at distance 2, then a skip of 160 pairs; each later line is a
 // copy of 160 pairs from the line above, and a skip but for the band's last line.

@@ -114,8 +114,7 @@ namespace {
 // the command stay, the command's record is not written, the exit code is 1.
 TEST_F(TovTest, LoaderFailuresEndTheBuild)
 {
-    const std::string first = "\x01\x01\x00\x40\x00"s + le16(0) + le16(0) + le16(639) + le16(479) + zeros(1) +
-                              whole_zero_screen_stream() + zeros(2);
+    const std::string first = image_record(1, 0, 0, 639, 479, zeros(1), whole_zero_screen_stream() + zeros(2));
     struct Case {
         bool loader_installed;
         std::string out_end;

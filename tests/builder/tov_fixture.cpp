@@ -52,6 +52,14 @@ std::string pack_start(const std::string& title, const std::string& description)
     return header + le16(uint16_t(description.size() + 1)) + description + zeros(1);
 }
 
+std::string image_record(int kind, int x1, int y1, int x2, int y2, const std::string& names,
+                         const std::string& data)
+{
+    return char(kind) + le16(uint16_t(names.size())) + le16(uint16_t(data.size())) +
+           le16(uint16_t(x1)) + le16(uint16_t(y1)) + le16(uint16_t(x2)) + le16(uint16_t(y2)) +
+           names + data;
+}
+
 namespace {
 
 std::string colour_table_0_to_31()

@@ -30,6 +30,10 @@ std::string script_lines(const std::vector<std::string>& lines);
 // The header and empty description of a pack titled `title`: 40 + 2 + 1 bytes.
 std::string pack_start(const std::string& title, const std::string& description = "");
 
+// An image record: kind, names length, data length, the rectangle, names, data.
+std::string image_record(int kind, int x1, int y1, int x2, int y2, const std::string& names,
+                         const std::string& data);
+
 // Streams of the all-zero screen, worked out from the stream format:
 // the colour table 0..31 with nothing drawn (37 bytes), and the whole screen drawn (62 bytes).
 std::string nothing_drawn_stream();
