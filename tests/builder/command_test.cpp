@@ -2,10 +2,6 @@
 // image records they write over a known screen.
 #include "tests/builder/tov_fixture.h"
 
-#include <memory>
-
-#include "platform/host/screen_file.h"
-
 namespace builder_test {
 namespace {
 
@@ -203,14 +199,7 @@ TEST_F(TovTest, RefusedConventionalMemoryEndsTheRunWithAMessage)
 
 TEST_F(TovTest, StreamOverSixtyFourKilobytesWritesNoRecord)
 {
-    {
-        auto screen = pc98::ScreenFile::open(settings().screen_path);
-        uint32_t noise = 12345;
-        for (uint32_t i = 0; i < 640 * 480; ++i) {
-            noise = noise * 1103515245u + 12345u;
-            screen->vram()[i] = uint8_t(noise >> 16);
-        }
-    }
+    fill_screen_with_noise();
     TovRun run = run_commands("norm0,0,639,479:;end");
     EXPECT_EQ(run.out, sj("(0,0)-(639,479)をセーブ中\n６４ｋｂを越えちゃいました。駄目臭いです。"));
     EXPECT_EQ(run.exit_code, 1);

@@ -3,8 +3,6 @@
 // loader runs that end a build.
 #include "tests/builder/tov_fixture.h"
 
-#include "platform/host/screen_file.h"
-
 namespace builder_test {
 namespace {
 
@@ -180,14 +178,7 @@ TEST_F(TovTest, RecordCloseToTheLimitIsWarnedOf)
 {
     for (uint32_t rows : {60u, 66u}) {
         SCOPED_TRACE(rows);
-        {
-            auto screen = pc98::ScreenFile::open(settings().screen_path);
-            uint32_t noise = 12345;
-            for (uint32_t i = 0; i < 640 * 480; ++i) {
-                noise = noise * 1103515245u + 12345u;
-                screen->vram()[i] = i < 640 * rows ? uint8_t(noise >> 16) : 0;
-            }
-        }
+        fill_screen_with_noise(rows);
         TovRun run = run_commands("norm0,0,639,479:;end");
         EXPECT_EQ(run.exit_code, 0);
         size_t size_at = run.out.find(sj("サイズ：")) + sj("サイズ：").size();

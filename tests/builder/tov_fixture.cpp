@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "builder/start_up.h"
+#include "platform/host/screen_file.h"
 #include "platform/program.h"
 
 namespace builder_test {
@@ -163,6 +164,16 @@ std::string TovTest::read_file(const std::filesystem::path& path)
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+void TovTest::fill_screen_with_noise(uint32_t rows)
+{
+    auto screen = pc98::ScreenFile::open(settings().screen_path);
+    uint32_t noise = 12345;
+    for (uint32_t i = 0; i < 640 * 480; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        screen->vram()[i] = i < 640 * rows ? uint8_t(noise >> 16) : 0;
+    }
 }
 
 void TovTest::install_fake_loader()

@@ -55,6 +55,9 @@ protected:
     void write_file(const std::filesystem::path& path, const std::string& bytes);
     std::string read_file(const std::filesystem::path& path);
     std::string pack() { return read_file(work_ / "out.pak"); }
+    // Random colours in the top `rows` lines of the screen, colour 0 below them; the same
+    // colours on every run.
+    void fill_screen_with_noise(uint32_t rows = 480);
 
     // Puts a picvu that logs "[arg1][arg2]..." per run on PATH; it fails (exit code 1, a
     // reason on standard error) for names that begin with "missing".
