@@ -102,12 +102,6 @@ TEST_F(TovTest, ErrorsWithoutAScriptLine)
     EXPECT_TRUE(first_line(run.err).starts_with("tov: error: absent.mak: no such build script")) << run.err;
 }
 
-} // namespace
-} // namespace builder_test
-
-namespace builder_test {
-namespace {
-
 // A loader run that fails, or a loader that cannot be found, ends the build: the records before
 // the command stay, the command's record is not written, the exit code is 1.
 TEST_F(TovTest, LoaderFailuresEndTheBuild)
@@ -135,12 +129,6 @@ TEST_F(TovTest, LoaderFailuresEndTheBuild)
         EXPECT_EQ(pack(), pack_start("T") + first);
     }
 }
-
-} // namespace
-} // namespace builder_test
-
-namespace builder_test {
-namespace {
 
 // Warnings: the run goes on and its output stays as it was.
 TEST_F(TovTest, WarningsLeaveTheRunAsItIs)
