@@ -4,34 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "melvar_harness.h"
+#include "tests/platform/wav_file.h"
 
 namespace inspector_test {
 namespace {
 
-// The left channel of the 16-bit stereo WAV file the machine renders.
-std::vector<int16_t> left_channel(const std::filesystem::path& path)
+// The left channel of the machine's stereo sound.
+std::vector<int16_t> left_channel(const pc98::test::Wav& wav)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<int16_t> left;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            for (size_t i = at + 8; i + 4 <= std::min(bytes.size(), at + 8 + size); i += 4) {
-                int16_t value;
-                std::memcpy(&value, &bytes[i], 2);
-                left.push_back(value);
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
+    for (size_t i = 0; i + 1 < wav.samples.size(); i += 2)
+        left.push_back(wav.samples[i]);
     return left;
 }
 
@@ -81,7 +67,9 @@ TEST_P(BoardPitch, SoundsAtTheSamplesOwnPitch)
     settings.audio = "wav:" + (scratch / "out.wav").string();
     ASSERT_EQ(run_melvar({"-H", "p"}, settings).exit_code, 0);
 
-    const Measured heard = measure(left_channel(scratch / "out.wav"), 44100);
+    const pc98::test::Wav wav = pc98::test::read_wav(scratch / "out.wav");
+    ASSERT_EQ(wav.channels, 2);
+    const Measured heard = measure(left_channel(wav), int(wav.rate));
     EXPECT_NEAR(heard.frequency / tone, 1.0, 0.005) << rate << " Hz sample: " << heard.frequency << " Hz for a " << tone
                                                     << " Hz tone";
     // All of it is heard: frames lost from a refill would cut periods out.

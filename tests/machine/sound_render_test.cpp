@@ -1,6 +1,5 @@
 // Offline runs: the beeper rendered into a WAV file at machine time, the same bytes on every
 // run, and the port trace with real machine times.
-#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -9,40 +8,10 @@
 #include "platform/program.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
+#include "wav_file.h"
 
 namespace pc98 {
 namespace {
-
-// The samples of a 16-bit stereo WAV file, read from its chunks.
-struct Wav {
-    uint32_t rate = 0;
-    uint16_t channels = 0, bits = 0;
-    std::vector<int16_t> samples;  // interleaved
-};
-
-Wav parse_wav(const std::string& bytes)
-{
-    Wav wav;
-    auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, &bytes[at], 4); return v; };
-    auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, &bytes[at], 2); return v; };
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
-        return wav;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        std::string id = bytes.substr(at, 4);
-        uint32_t size = u32(at + 4);
-        if (id == "fmt ") {
-            wav.channels = u16(at + 10);
-            wav.rate = u32(at + 12);
-            wav.bits = u16(at + 22);
-        } else if (id == "data") {
-            size = std::min<uint32_t>(size, uint32_t(bytes.size() - at - 8));
-            wav.samples.resize(size / 2);
-            std::memcpy(wav.samples.data(), &bytes[at + 8], size);
-        }
-        at += 8 + size + (size & 1);
-    }
-    return wav;
-}
 
 // Counter 1 as a square wave of 2457600 / 2048 = 1200 Hz, the buzzer on from the start until
 // the key at 0.5 s.
@@ -79,7 +48,7 @@ TEST(OfflineSound, TheBeepersSquareWaveLastsUntilTheMachineEnds)
     OfflineRun run;
     run_offline(run, beep_until_key);
     ASSERT_EQ(run.exit_code, 0);
-    Wav wav = parse_wav(run.wav);
+    test::Wav wav = test::parse_wav(run.wav);
     ASSERT_EQ(wav.rate, 44100u);
     ASSERT_EQ(wav.channels, 2);
     ASSERT_EQ(wav.bits, 16);
@@ -177,7 +146,7 @@ TEST(OfflineSound, TheSinkOpensOnlyWhenTheSoundHardwareIsTouched)
         dos::read_key();  // 0.5 s pass in silence
         out8(0x37, 0x07);  // the buzzer gate, still off
     });
-    Wav wav = parse_wav(late.wav);
+    test::Wav wav = test::parse_wav(late.wav);
     ASSERT_EQ(wav.rate, 44100u);
     EXPECT_NEAR(double(wav.samples.size() / 2), 0.5 * 44100, 44.1 * 5) << "the silence before is rendered";
     for (int16_t s : wav.samples)
