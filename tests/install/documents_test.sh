@@ -10,14 +10,16 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
 readme_synopses=$(awk '/^```/ { code = !code; next } code' "$readme" | grep -E '^(tov|melvar|picvu|tovdump|rozpack) ' | sort)
 help_synopses=
+declare -A help_options  # each program's options, as its help lists them
 for program in tov melvar picvu tovdump rozpack; do
   help=$("$bin/$program" --help)
+  help_options[$program]=$(sed -n 's/^  \(-[^ ]*\).*/\1/p' <<<"$help")
   # A form starts at "Usage: " or at seven blanks; a line indented further carries it on.
   synopses=$(sed -n '/^Usage: /,/^$/p' <<<"$help" | sed 's/^Usage: /       /; /^$/d' |
              awk '/^       [^ ]/ { if (form) print form; form = substr($0, 8); next } { sub(/^ +/, ""); form = form " " $0 }
                   END { if (form) print form }' | grep -v -- ' --help|--version$')
   help_synopses+=$synopses$'\n'
-  for option in $(sed -n 's/^  \(-[^ ]*\).*/\1/p' <<<"$help"); do
+  for option in ${help_options[$program]}; do
     grep -qF -- "\`$option" "$readme" || grep -qE -- "[ [|]$option( |]|$)" <<<"$readme_synopses" ||
       fail "the README does not name $program's option $option"
   done
@@ -26,7 +28,7 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for program in picvu tovdump rozpack; do
-  for option in $(sed -n 's/^  \(-[^ ]*\).*/\1/p' <<<"$("$bin/$program" --help)"); do
+  for option in ${help_options[$program]}; do
     option=${option%%[A-Z]*}  # -pN: the option is -p
     first=$(cd "$scratch" && "$bin/$program" "$option" 2>&1 >/dev/null || true)
     later=$(cd "$scratch" && "$bin/$program" a.x "$option" 2>&1 >/dev/null || true)
