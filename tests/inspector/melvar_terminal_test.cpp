@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,37 +171,56 @@ TEST_F(MelvarTest, NoLegendWithoutATerminalOrWithAKeyScript)
 }
 
 // The notes on standard error, in the terms of the command line; the listing on standard
-// output is the same as without them.
+// output is the same as that of a run without them.
 TEST_F(MelvarTest, NotesSpeakOfWhatTheUserChose)
 {
     write_file(scratch / "p.roz", named_pack(1));
     write_file(scratch / "many.roz", named_pack(40));
     write_file(scratch / "thirty-seven.roz", named_pack(37));
     std::ofstream(scratch / "keys.txt") << "0.1 0\n";
+    struct Run {
+        int exit_code;
+        std::string out, err;
+    };
+    auto run = [&](const std::string& board, const std::string& arguments) {
+        const std::string command = "cd '" + scratch.string() + "' && PC98_CONSOLE=sjis PC98_AUDIO=none PC98_KEYS=keys.txt "
+                                    "PC98_BOARD86=" + board + " '" PROGRAMS_DIR "/melvar' " + arguments +
+                                    " > out 2> err < /dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream out_file(scratch / "out"), error_file(scratch / "err");
+        return Run{WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(out_file), {}),
+                   std::string(std::istreambuf_iterator<char>(error_file), {})};
+    };
     struct Case {
         std::string board, arguments, notes;
+        // Where there are notes: the arguments of a run on board 188:3 with the same listing and none.
+        std::optional<std::string> plain;
     };
     const std::vector<Case> cases = {
-        {"none", "-H p", "melvar: no 86 board in this machine: -H plays through the beeper\n"},
-        {"288:3", "-S p", "melvar: the SSG answers at 288h on this board; -S plays nothing\n"},
-        {"none", "-S p", "melvar: no 86 board in this machine: -S plays nothing\n"},
+        {"none", "-H p", "melvar: no 86 board in this machine: -H plays through the beeper\n", "-H p"},
+        {"288:3", "-S p", "melvar: the SSG answers at 288h on this board; -S plays nothing\n", "-S p"},
+        {"none", "-S p", "melvar: no 86 board in this machine: -S plays nothing\n", "-S p"},
         {"188:3", "-S p", ""},
         {"288:3", "-H p", ""},
         {"none", "-B p", ""},
-        {"188:3", "-x -B /Q - p", "melvar: ignored the unknown options -x /Q -\n"},
-        {"188:3", "-x", "melvar: ignored the unknown option -x\n"},
-        {"188:3", "-B many", "melvar: samples 36 to 39 have no key; space reaches them in turn\n"},
-        {"188:3", "-B thirty-seven", "melvar: sample 36 has no key; space reaches it in turn\n"},
+        {"188:3", "-x -B /Q - p", "melvar: ignored the unknown options -x /Q -\n", "-B p"},
+        {"188:3", "-x", "melvar: ignored the unknown option -x\n", ""},
+        {"188:3", "-B many", "melvar: samples 36 to 39 have no key; space reaches them in turn\n", "many"},
+        {"188:3", "-B thirty-seven", "melvar: sample 36 has no key; space reaches it in turn\n", "thirty-seven"},
         {"188:3", "many", ""},
     };
     for (const Case& c : cases) {
-        const std::string command = "cd '" + scratch.string() + "' && PC98_CONSOLE=sjis PC98_AUDIO=none PC98_KEYS=keys.txt "
-                                    "PC98_BOARD86=" + c.board + " '" PROGRAMS_DIR "/melvar' " + c.arguments +
-                                    " > out 2> err < /dev/null";
-        const int status = std::system(command.c_str());
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.arguments;
-        std::ifstream error_file(scratch / "err");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(error_file), {}), c.notes) << c.board << " " << c.arguments;
+        SCOPED_TRACE(c.board + " " + c.arguments);
+        const Run noted = run(c.board, c.arguments);
+        EXPECT_EQ(noted.exit_code, 0);
+        EXPECT_EQ(noted.err, c.notes);
+        EXPECT_NE(noted.out, "");
+        if (!c.plain)
+            continue;
+        const Run plain = run("188:3", *c.plain);
+        EXPECT_EQ(plain.exit_code, 0) << *c.plain;
+        EXPECT_EQ(plain.err, "") << *c.plain;
+        EXPECT_EQ(noted.out, plain.out) << *c.plain;
     }
 }
 
