@@ -1,27 +1,17 @@
 // Fuzzes what `rozpack --extract` does with a pack: parsing, decoding every sample, naming its
 // file, and (for small packs) the whole extraction into a scratch folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "fuzz/tools/scratch_folder.h"
 #include "tools/rozpack/atomic_file.h"
 #include "tools/rozpack/extract_pack.h"
 #include "tools/rozpack/sample_file_name.h"
 
 namespace {
-
-const std::string& scratch_folder()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rozpack_fuzz_XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return folder;
-}
 
 // A name from a pack must never lead out of the folder nor hold a control character.
 void check_file_name(const std::string& name)

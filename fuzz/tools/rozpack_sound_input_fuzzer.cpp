@@ -1,12 +1,10 @@
 // Fuzzes what rozpack does with an input sound file: libsndfile's readers of every format it
 // knows (found by content), the mix-down to mono, resampling and the 8-bit conversion.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/tools/scratch_folder.h"
 #include "tools/rozpack/atomic_file.h"
 #include "tools/rozpack/input_sound.h"
 #include "tools/rozpack/resample.h"
@@ -15,10 +13,7 @@ namespace {
 
 const std::string& input_path()
 {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rozpack_fuzz_XXXXXX").string();
-        return std::string(mkdtemp(pattern.data())) + "/input";
-    }();
+    static const std::string path = scratch_folder() + "/input";
     return path;
 }
 
