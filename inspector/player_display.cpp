@@ -16,6 +16,7 @@ constexpr size_t status_width = 79;
 struct Display {
     bool on = false;
     std::string shown;  // the status line as last written
+    std::vector<std::string> names;  // the samples' source names, fixed once the pack is listed
 };
 Display display;
 
@@ -123,10 +124,11 @@ void show_player_legend()
         write_error("melvar: sample 36 has no key; space reaches it in turn\n");
     else if (samples > keyed_samples)
         write_error("melvar: samples 36 to " + std::to_string(samples - 1) + " have no key; space reaches them in turn\n");
-    display.on = is_console(0) && is_console(2);
-    display.shown.clear();
-    if (display.on)
-        write_error(key_legend(sample_names()));
+    display = {.on = is_console(0) && is_console(2)};
+    if (display.on) {
+        display.names = sample_names();
+        write_error(key_legend(display.names));
+    }
 }
 
 void update_player_status()
@@ -138,7 +140,7 @@ void update_player_status()
     for (int v = 0; v < 4; ++v)
         if (playing & (1 << v))
             voice_samples[size_t(v)] = sample_at(playback::voice_position(v));
-    const std::string text = status_text(voice_samples, sample_names(), playback::engine_rate(), program.output_device);
+    const std::string text = status_text(voice_samples, display.names, playback::engine_rate(), program.output_device);
     if (text == display.shown)
         return;
     // Rewritten in place: back to the line's start, the new text, blanks over what was longer.
