@@ -25,7 +25,7 @@ void write_error(const std::string& text) { pc98::dos::write_stderr(text.data(),
 bool is_console(pc98::dos::FileHandle handle)
 {
     const auto info = pc98::dos::device_info(handle);
-    return info && (info.value & pc98::dos::device_bit);
+    return info && (info.value & (pc98::dos::console_input_bit | pc98::dos::console_output_bit));
 }
 
 // The first bytes of a Shift-JIS text that fill at most `width` columns, never half a character

@@ -57,15 +57,13 @@ Result<uint32_t> seek(FileHandle handle, int32_t distance, SeekOrigin origin);
 // 3Eh.
 Result<uint16_t> close(FileHandle handle);
 
-// IOCTL 4400h: the handle's device information. Bit 7 is set for a device; the console device
+// IOCTL 4400h: the handle's device information. Bit 7 is set for a device (a FIFO, a terminal,
+// a socket: anything but a disk file), from which a read may wait for ever. The console device
 // also has bit 0 (standard input) and bit 1 (standard output). Standard input is the console
 // only while keys come from the terminal (no key script); standard output and standard error
 // only while they reach a terminal.
 constexpr uint16_t device_bit = 0x80, console_input_bit = 0x01, console_output_bit = 0x02;
 Result<uint16_t> device_info(FileHandle handle);
-// 4400h (device information): true when the handle names a device (a FIFO, a terminal, a
-// socket: anything but a disk file), from which a read may wait for ever.
-Result<bool> is_device(FileHandle handle);
 
 // 60h (the true name): the host path the file services above use for `path`, spelt as the
 // host spells it (UTF-8), for tools of the host such as make.

@@ -181,16 +181,6 @@ Result<uint16_t> close(FileHandle handle)
     return {0};
 }
 
-Result<bool> is_device(FileHandle handle)
-{
-    int fd = handle < FileTable::first_file_handle ? int(handle)
-                                                   : Machine::running().dos_call().files().fd(handle);
-    struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0)
-        return {false, Error::invalid_handle};
-    return {!S_ISREG(status.st_mode)};
-}
-
 std::string host_path(const char* path) { return resolve_path(path).path; }
 
 std::string current_directory()
@@ -225,16 +215,19 @@ Result<std::vector<uint8_t>> read_whole_file(const char* path)
 Result<uint16_t> device_info(FileHandle handle)
 {
     Machine& machine = Machine::running().dos_call();
-    constexpr uint16_t console = device_bit | console_input_bit | console_output_bit;
-    switch (handle) {
-    case standard_input: return {uint16_t(!machine.keys().scripted() && isatty(0) ? console : 0)};
-    case standard_output: return {uint16_t(!machine.settings().console_capture && isatty(1) ? console : 0)};
-    case standard_error: return {uint16_t(isatty(2) ? console : 0)};
-    default: break;
-    }
-    if (machine.files().fd(handle) < 0)
+    // The standard input, output and error are the process's own descriptors 0 to 2.
+    const int fd = handle <= standard_error ? int(handle) : machine.files().fd(handle);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0)
         return {0, Error::invalid_handle};
-    return {0};  // a file on drive A:
+    const uint16_t device = S_ISREG(status.st_mode) ? 0 : device_bit;
+    constexpr uint16_t console = console_input_bit | console_output_bit;
+    switch (handle) {
+    case standard_input: return {uint16_t(device | (!machine.keys().scripted() && isatty(0) ? console : 0))};
+    case standard_output: return {uint16_t(device | (!machine.settings().console_capture && isatty(1) ? console : 0))};
+    case standard_error: return {uint16_t(device | (isatty(2) ? console : 0))};
+    default: return {device};
+    }
 }
 
 } // namespace pc98::dos

@@ -1,4 +1,6 @@
 // DOS file handles on host files, with DOS-style names.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -130,6 +132,33 @@ TEST_F(DosFilesTest, HandlesAreCheckedAndLimited)
     EXPECT_EQ(dos::open("dir\\file.mak", dos::Access::read).value, open[3]);
     EXPECT_EQ(dos::close(open[3]).error, dos::Error::none);
     EXPECT_EQ(dos::close(open[3]).error, dos::Error::invalid_handle);
+}
+
+// A FIFO is a device, never the console: only the standard handles may be, and standard output
+// is not while it is captured.
+TEST_F(DosFilesTest, DeviceInformationTellsFilesDevicesAndTheConsoleApart)
+{
+    constexpr uint16_t console = dos::console_input_bit | dos::console_output_bit;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    auto fifo = dos::open("pipe", dos::Access::read);
+    ASSERT_TRUE(fifo);
+    auto fifo_info = dos::device_info(fifo.value);
+    ASSERT_TRUE(fifo_info);
+    EXPECT_EQ(fifo_info.value, dos::device_bit);
+
+    auto file = dos::open("dir\\file.mak", dos::Access::read);
+    ASSERT_TRUE(file);
+    auto file_info = dos::device_info(file.value);
+    ASSERT_TRUE(file_info);
+    EXPECT_EQ(file_info.value, 0);
+
+    auto output_info = dos::device_info(1);
+    ASSERT_TRUE(output_info);
+    EXPECT_EQ(output_info.value & console, 0) << "standard output is captured";
+
+    dos::close(file.value);
+    dos::close(fifo.value);
+    EXPECT_EQ(dos::device_info(fifo.value).error, dos::Error::invalid_handle);
 }
 
 TEST(PathResolver, SeparatorsRespectDoubleByteCharacters)

@@ -26,9 +26,9 @@ PictureFile read_picture_file(const std::string& name)
         return {{}, open_error(opened.error)};
     pc98::dos::FileHandle file = opened.value;
     PictureFile result;
-    auto device = pc98::dos::is_device(file);
+    auto device = pc98::dos::device_info(file);
     auto size = pc98::dos::seek(file, 0, pc98::dos::SeekOrigin::end);
-    if (!device || device.value)
+    if (!device || (device.value & pc98::dos::device_bit))
         result.error = "is not a file (a device or a FIFO)";
     else if (!size)
         result.error = "cannot be read";
