@@ -1,5 +1,6 @@
 #include "builder/picture_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
 #include "builder/diagnostics.h"
+#include "builder/script_commands.h"
 #include "builder/script_cursor.h"
 #include "builder/shut_down.h"
 #include "platform/dos.h"
@@ -91,12 +93,9 @@ bool looks_like_a_command(ListRole role, uint32_t list_start)
 {
     if (role != ListRole::second_of_diff)
         return false;
-    std::string_view text(reinterpret_cast<const char*>(&context.script_buffer[list_start]),
-                          context.script_length - list_start);
-    for (const char* keyword : {"norm", "diff", "clear", "pal", "end"})
-        if (text.starts_with(keyword))
-            return true;
-    return false;
+    return std::ranges::any_of(commands, [&](const Command& command) {
+        return keyword_at(list_start, command.keyword);
+    });
 }
 
 // What a failed run most likely means, when the script shows it: a hint for the error line.

@@ -1,5 +1,6 @@
 // The parts of a build script, one function each; run_script calls them in script order.
 #pragma once
+#include "builder/shut_down.h"
 
 namespace builder {
 
@@ -12,5 +13,19 @@ void run_norm();
 void run_diff();
 void run_clear();
 void run_pal();
+
+struct Command {
+    const char* keyword;
+    void (*run)();
+};
+
+// Tried in this order: the first keyword whose bytes stand at the script's cursor runs.
+inline constexpr Command commands[] = {
+    {"norm", run_norm},
+    {"diff", run_diff},
+    {"clear", run_clear},
+    {"pal", run_pal},
+    {"end", end_build},
+};
 
 } // namespace builder

@@ -44,10 +44,12 @@ void step_over_line_end()
     step_over_byte();
 }
 
-bool at_keyword(std::string_view word)
+bool at_keyword(std::string_view word) { return keyword_at(context.cursor, word); }
+
+bool keyword_at(uint32_t position, std::string_view word)
 {
     for (uint32_t i = 0; i < word.size(); ++i)
-        if (peek(i) != uint8_t(word[i]))
+        if (position + i >= context.script_length || context.script_buffer[position + i] != uint8_t(word[i]))
             return false;
     return true;
 }

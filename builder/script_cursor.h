@@ -23,6 +23,8 @@ void step_over_byte();
 void step_over_line_end();
 // The bytes at the cursor spell `word`.
 bool at_keyword(std::string_view word);
+// The bytes from the script's byte `position` on spell `word`.
+bool keyword_at(uint32_t position, std::string_view word);
 
 // Decimal digits into a signed 16-bit value, wrapping modulo 65536; the cursor stops on the
 // first byte that is not a digit.

@@ -22,24 +22,23 @@ void skip_to_command()
     }
 }
 
-struct Command {
-    const char* keyword;
-    void (*run)();
-};
-
-// Tried in this order: the first keyword whose bytes stand at the cursor runs.
-constexpr Command commands[] = {
-    {"norm", run_norm},
-    {"diff", run_diff},
-    {"clear", run_clear},
-    {"pal", run_pal},
-};
+// The keywords as the messages list them: "norm, diff, clear, pal or end".
+std::string command_list()
+{
+    std::string list;
+    for (const Command& command : commands) {
+        if (!list.empty())
+            list += &command == std::end(commands) - 1 ? " or " : ", ";
+        list += command.keyword;
+    }
+    return list;
+}
 
 // What the byte at the cursor was meant to be: a command, or the "end" the script lacks.
 std::string unknown_command_text()
 {
     if (at_script_end())
-        return "the script ends without \"end\" (expected a command: norm, diff, clear, pal or end)";
+        return "the script ends without \"end\" (expected a command: " + command_list() + ")";
     uint32_t length = 0;
     while (length < 12 && peek(length) > ' ' && peek(length) < 0x7F &&
            !(peek(length) >= '0' && peek(length) <= '9') && peek(length) != ':' && peek(length) != ',')
@@ -48,14 +47,14 @@ std::string unknown_command_text()
     std::string lower = word;
     for (char& c : lower)
         c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const char* keyword : {"norm", "diff", "clear", "pal", "end"}) {
-        if (lower.starts_with(keyword) && word != lower)
+    for (const Command& command : commands) {
+        if (lower.starts_with(command.keyword) && word != lower)
             return "unknown command \"" + word + "\": commands are written in lower case (\"" +
-                   keyword + "\")";
+                   command.keyword + "\")";
     }
     if (word.empty())
-        return "expected a command: norm, diff, clear, pal or end";
-    return "unknown command \"" + word + "\" (expected norm, diff, clear, pal or end)";
+        return "expected a command: " + command_list();
+    return "unknown command \"" + word + "\" (expected " + command_list() + ")";
 }
 
 void run_command()
@@ -68,8 +67,6 @@ void run_command()
             return;
         }
     }
-    if (at_keyword("end"))
-        end_build();
     // Also where the commands run out without "end": the zero after the script is no keyword.
     stop_build(pc98::sjis("存在しない命令を使用しています.\n"), context.cursor, unknown_command_text());
 }
