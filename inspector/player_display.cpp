@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos.h"
+#include "platform/sjis.h"
 #include "playback/engine.h"
 
 namespace inspector {
@@ -34,8 +35,7 @@ std::string fit(const std::string& text, size_t width)
 {
     size_t end = 0;
     while (end < text.size()) {
-        const auto c = static_cast<unsigned char>(text[end]);
-        const size_t length = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && end + 1 < text.size() ? 2 : 1;
+        const size_t length = pc98::is_sjis_lead_byte(uint8_t(text[end])) && end + 1 < text.size() ? 2 : 1;
         if (end + length > width)
             break;
         end += length;

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/sjis.h"
+
 namespace pc98::host {
 namespace {
 
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_trail_byte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // U+0080..U+009F in UTF-8: C2 80 .. C2 9F.
@@ -60,7 +61,7 @@ std::string Cp932ToUtf8::convert(std::string_view bytes)
                 out += {'^', char(b ^ 0x40)};
         } else if (b < 0x80) {
             out += char(b);
-        } else if (is_lead_byte(b)) {
+        } else if (is_sjis_lead_byte(b)) {
             if (i + 1 == input.size()) {
                 pending_ = input.substr(i);
                 break;

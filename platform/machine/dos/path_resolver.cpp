@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/host_names.h"
+#include "platform/sjis.h"
 
 namespace pc98::dos {
 namespace {
@@ -61,11 +62,6 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, cons
 }
 
 } // namespace
-
-bool is_sjis_lead_byte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 std::string host_separators(std::string_view dos_path)
 {

@@ -8,8 +8,6 @@
 
 namespace pc98::dos {
 
-bool is_sjis_lead_byte(unsigned char byte);
-
 std::string host_separators(std::string_view dos_path);
 bool same_name_ignoring_case(std::string_view a, std::string_view b);
 
