@@ -98,8 +98,9 @@ ResolvedPath resolve_path(std::string_view dos_path)
         return {};
     if (exists(written))
         return {written, true, true};
+    // An ASCII name reads the same in UTF-8: its failed look-up is not made twice.
     std::string as_host = host::host_name_of(written);
-    if (exists(as_host))
+    if (as_host != written && exists(as_host))
         return {as_host, true, true};
 
     std::vector<std::string> components = split_components(written);
@@ -112,7 +113,7 @@ ResolvedPath resolve_path(std::string_view dos_path)
             continue;
         }
         std::string in_utf8 = join(base, host::host_name_of(name));
-        if (exists(in_utf8)) {
+        if (in_utf8 != as_written && exists(in_utf8)) {
             base = in_utf8;
             continue;
         }
