@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "builder/build_context.h"
@@ -147,8 +148,8 @@ void start_loader(int position, bool first_run, uint32_t entry_start, bool list_
 
 uint16_t load_pictures(uint16_t index, ListRole role)
 {
-    std::array<uint32_t, picture_positions> entry_starts{};
-    std::array<bool, picture_positions> runs{};  // positions that start a loader run
+    // Where the entry of each position begins; none where the list names no picture (no run).
+    std::array<std::optional<uint32_t>, picture_positions> entry_starts;
     bool list_continues = true;
     uint32_t list_start = context.cursor;
     for (int position = 0; list_continues; ++position) {
@@ -161,7 +162,6 @@ uint16_t load_pictures(uint16_t index, ListRole role)
         if (length > 0) {
             index = store_entry(index, begin, length, position);
             context.script_buffer[context.cursor] = 0;
-            runs[position] = true;
             entry_starts[position] = begin;
         }
         ++context.cursor;
@@ -170,9 +170,9 @@ uint16_t load_pictures(uint16_t index, ListRole role)
     bool list_looks_like_a_command = looks_like_a_command(role, list_start);
     bool first_run = true;
     for (int position = 0; position < picture_positions; ++position) {
-        if (!runs[position])
+        if (!entry_starts[position])
             continue;
-        start_loader(position, first_run, entry_starts[position], list_looks_like_a_command);
+        start_loader(position, first_run, *entry_starts[position], list_looks_like_a_command);
         first_run = false;
     }
     context.name_buffer[index] = 0;
