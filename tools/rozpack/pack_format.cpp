@@ -48,7 +48,9 @@ std::string shown_text(const std::string& field) { return field.substr(0, field.
 
 std::vector<uint8_t> encode_pack_header(const std::string& author, const HeaderReserved& reserved)
 {
-    std::vector<uint8_t> header = {'R', 'O', 'Z'};
+    std::vector<uint8_t> header;
+    header.reserve(pack_header_size);
+    header.insert(header.end(), {'R', 'O', 'Z'});
     header.insert(header.end(), reserved.begin(), reserved.end());
     append_text_field(header, author, author_field_size);
     return header;
