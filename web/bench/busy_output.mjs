@@ -1,8 +1,9 @@
 // Live play on a busy computer: how often the browser's audio output ran dry (its own count,
 // AudioContext.playbackStats) over 10 s of four voices on each device, while every core runs
 // a busy loop, beside the same browser playing a bare worklet sine under the same load, its
-// peer in the same run. On an idle computer both are 0 (the browser tests hold that); under
-// load some dropouts are the machine's, and the peer shows how many. Figures only, no bar.
+// peer in the same run, measured before and after the page (under load its count varies from
+// one 10 s to the next, from none to dozens). On an idle computer both are 0; under load some
+// dropouts are the computer's, and the peer shows how many. Figures only, no bar.
 //   node busy_output.mjs   (environment: PC98_SITE, PC98_NPM, CHROMIUM)
 import {fork} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -35,19 +36,22 @@ const page = await browser.newPage();
 const spinners = Array.from({length: availableParallelism()}, () => fork(fileURLToPath(import.meta.url), ['--spin']));
 
 try {
-  await page.goto(home + 'peer/sine.js');
-  const bare = await page.evaluate(async () => {
-    const context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
-    await context.audioWorklet.addModule('sine.js');
-    new AudioWorkletNode(context, 'sine', {numberOfInputs: 0, outputChannelCount: [2]}).connect(context.destination);
-    await new Promise((done) => setTimeout(done, 500));
-    const before = context.playbackStats.underrunEvents;
-    await new Promise((done) => setTimeout(done, 10000));
-    const dry = context.playbackStats.underrunEvents - before;
-    await context.close();
-    return dry;
-  });
-  console.log(`bare worklet sine (peer), every core busy: the output ran dry ${bare} times in 10 s`);
+  const bareSine = async () => {
+    await page.goto(home + 'peer/sine.js');
+    return page.evaluate(async () => {
+      const context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+      await context.audioWorklet.addModule('sine.js');
+      new AudioWorkletNode(context, 'sine', {numberOfInputs: 0, outputChannelCount: [2]}).connect(context.destination);
+      await new Promise((done) => setTimeout(done, 500));
+      const before = context.playbackStats.underrunEvents;
+      await new Promise((done) => setTimeout(done, 10000));
+      const dry = context.playbackStats.underrunEvents - before;
+      await context.close();
+      return dry;
+    });
+  };
+  const bare = [await bareSine()];
+  console.log(`bare worklet sine (peer), every core busy: the output ran dry ${bare[0]} times in 10 s`);
 
   await page.goto(home);
   await page.waitForFunction(() => window.pc98);
@@ -67,8 +71,10 @@ try {
     });
     await page.evaluate(() => window.pc98.stop());
     console.log(`the page, four voices on the ${device}, every core busy: the output ran dry ${dry} times in 10 s ` +
-                `(the peer: ${bare}); the player's queue was short ${short} times`);
+                `(the peer: ${bare[0]}); the player's queue was short ${short} times`);
   }
+  bare.push(await bareSine());
+  console.log(`bare worklet sine (peer) again, every core busy: the output ran dry ${bare[1]} times in 10 s`);
 } finally {
   for (const spinner of spinners) spinner.kill();
   await browser.close();

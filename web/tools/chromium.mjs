@@ -6,7 +6,7 @@ import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const puppeteer = createRequire(join(process.env.PC98_NPM || join(root, 'build-web/npm'), 'x.js'))('puppeteer-core');
+const puppeteer = createRequire(join(resolve(process.env.PC98_NPM || join(root, 'build-web/npm')), 'x.js'))('puppeteer-core');
 
 // Sound may start without a gesture, as a test cannot click first.
 export function launchChromium() {
