@@ -61,7 +61,7 @@
 
   addEventListener('DOMContentLoaded', () => {
     GraphicsView.init();
-    SoundView.init();
+    SoundView.init(showError);
     $('file').addEventListener('change', (event) => openFile(event.target.files[0]));
     addEventListener('dragover', (event) => { event.preventDefault(); document.body.classList.add('dropping'); });
     addEventListener('dragleave', () => document.body.classList.remove('dropping'));

@@ -89,10 +89,17 @@ const Packs = (() => {
     async start(bytes, name, device) {
       this.stop();
       if (!this.context) {
-        this.context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
-        await this.context.audioWorklet.addModule('live-player.js');
-        this.analyser = this.context.createAnalyser();
+        // Kept only once it works, so that a failed start can be tried again.
+        const context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+        try {
+          await context.audioWorklet.addModule('live-player.js');
+        } catch (error) {
+          context.close();
+          throw error;
+        }
+        this.analyser = context.createAnalyser();
         this.analyser.fftSize = 1024;
+        this.context = context;
       }
       // The player starts up (its module made, melvar's start) while the output stands still,
       // so that the work lands before the first quantum is due.
@@ -118,12 +125,16 @@ const Packs = (() => {
     }
 
     report(node, data) {
-      if (data.note) console.warn(data.note);
+      if (data.note) {
+        console.warn(data.note);
+        node.lastNote = data.note;
+      }
       if (data.ready || data.ended) node.ready();
       if (data.ended) {
         if (data.error) console.warn(data.error);
         this.release(node);
-        if (this.node === node) this.ended(data.exitCode);
+        // A run that failed says why in its error or, as melvar does, in its last message.
+        if (this.node === node) this.ended(data.exitCode, data.error || (data.exitCode ? node.lastNote || '' : ''));
         return;
       }
       if (node !== this.node) return;
@@ -165,11 +176,11 @@ const Packs = (() => {
       }
     }
 
-    ended(exitCode) {
+    ended(exitCode, fault) {
       this.stats.playing = false;
       this.stats.exitCode = exitCode;
       this.detach();
-      if (this.onended) this.onended(exitCode);
+      if (this.onended) this.onended(exitCode, fault);
     }
 
     detach() {

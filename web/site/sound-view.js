@@ -7,6 +7,7 @@ const SoundView = (() => {
   const $ = (id) => document.getElementById(id);
   const live = Packs.live;
   let bytes = null, name = '', peak = 0, drawing = false;
+  let showFault = () => {};  // the page's error line
 
   const keyBytes = {' ': 0x20, Enter: 0x0D};
   for (const c of '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyBytes[c] = c.charCodeAt(0);
@@ -26,7 +27,12 @@ const SoundView = (() => {
   }
 
   async function start() {
-    await live.start(bytes, name, device());
+    showFault('');
+    try {
+      await live.start(bytes, name, device());
+    } catch (error) {
+      showFault(`the player could not start: ${error.message || error}`);
+    }
     setPlaying(live.stats.playing);  // a player that failed to start has ended already
     if (live.stats.playing) scope();
   }
@@ -111,14 +117,19 @@ const SoundView = (() => {
 
   function close() { stop(); bytes = null; }
 
-  function init() {
+  // `onFault(message)` shows why the player could not start or stopped by itself ('' clears it).
+  function init(onFault) {
+    showFault = onFault;
     keyboard();
     $('play').addEventListener('click', () => (live.stats.playing ? stop() : start()));
     live.onlevel = (level) => {
       peak = level;
       if (level > 1e-3) scope();
     };
-    live.onended = () => setPlaying(false);
+    live.onended = (exitCode, fault) => {
+      setPlaying(false);
+      if (fault) showFault(`the player stopped: ${fault}`);
+    };
   }
 
   // For the test hooks: plays through `name` ('beeper', 'ssg', 'board86') once started.

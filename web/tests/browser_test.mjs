@@ -294,6 +294,24 @@ describe('live play', () => {
     assert.equal(woken.latencies.length, 1, 'the key after the rest was heard');
   });
 
+  test('a player that cannot start: a message on the page, and the next start plays', async () => {
+    const shown = () => page.$eval('#error', (e) => (e.hidden ? '' : e.textContent));
+    await page.evaluate(() => {
+      window.realWorkletNode = window.AudioWorkletNode;
+      window.AudioWorkletNode = class { constructor() { throw new Error('no audio worklet here'); } };
+    });
+    await page.keyboard.press('1');
+    await page.waitForFunction(() => !document.getElementById('error').hidden);
+    assert.match(await shown(), /the player could not start: no audio worklet here/);
+    assert.equal((await stats()).playing, false);
+    await page.evaluate(() => (window.AudioWorkletNode = window.realWorkletNode));
+    await page.keyboard.press('1');
+    await page.waitForFunction(() => window.pc98.liveStats().latencies.length === 1);
+    assert.equal(await shown(), '', 'the message goes once the player starts');
+    await page.evaluate(() => window.pc98.stop());
+    assert.deepEqual(pageErrors, []);
+  });
+
   test('the sound view, playing; a screenshot is kept', async () => {
     await page.evaluate(() => window.pc98.play('ssg'));
     await sleep(300);
