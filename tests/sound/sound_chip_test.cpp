@@ -109,8 +109,9 @@ TEST(SoundChip, NoiseOnlyChannelChangesAndStaysWithinItsLevel) {
     f.write(0, 7, 0x2F);  // noise on channel B only
     f.chip.advance_to(5 * ticks_per_millisecond);
     ASSERT_GT(f.changes.size(), 100u);
+    constexpr float level_12 = 0.3654f;  // the resistor model's amplitude at level 12
     for (const Change& c : f.changes)
-        EXPECT_TRUE(c.level == 0.0f || c.level == ssg_amplitude(0x0C));
+        EXPECT_TRUE(c.level == 0.0f || c.level == level_12) << c.level;
 }
 
 } // namespace
