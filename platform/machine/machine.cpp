@@ -14,8 +14,6 @@
 namespace pc98 {
 namespace {
 
-Machine* current_machine = nullptr;
-
 // Conventional memory for the program's blocks ends at A000:0000 and starts above the BIOS
 // data area, the resident system and the program's own image (its static data).
 constexpr uint16_t program_image_segment = 0x0060;
@@ -28,8 +26,6 @@ uint32_t arena_paragraphs(uint32_t conventional_kb)
 }
 
 } // namespace
-
-Machine* Machine::current() { return current_machine; }
 
 FarPtr Machine::reserve_static_data(uint16_t bytes)
 {
@@ -44,13 +40,10 @@ FarPtr Machine::reserve_static_data(uint16_t bytes)
     return data;
 }
 
-Machine& Machine::running()
+void Machine::none_running()
 {
-    if (!current_machine) {
-        std::fprintf(stderr, "pc98: a platform call was made while no machine runs (see run_program)\n");
-        std::abort();
-    }
-    return *current_machine;
+    std::fprintf(stderr, "pc98: a platform call was made while no machine runs (see run_program)\n");
+    std::abort();
 }
 
 std::unique_ptr<ScreenFile> Machine::open_screen(const Settings& settings, bool& temporary)
@@ -289,15 +282,15 @@ std::vector<std::pair<std::string, std::string>> Machine::prepare_for_child(bool
 
 MachineSession::MachineSession(const Settings& settings)
 {
-    if (current_machine)
+    if (Machine::current_)
         throw std::logic_error("a machine is already running in this process");
     machine_ = std::make_unique<Machine>(settings);
-    current_machine = machine_.get();
+    Machine::current_ = machine_.get();
 }
 
 MachineSession::~MachineSession()
 {
-    current_machine = nullptr;
+    Machine::current_ = nullptr;
     machine_.reset();
 }
 

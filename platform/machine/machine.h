@@ -68,9 +68,15 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // The machine the platform calls reach; null when none runs.
-    static Machine* current();
-    // As current(), ending the process with a message when no machine runs.
-    static Machine& running();
+    static Machine* current() { return current_; }
+    // As current(), ending the process with a message when no machine runs. In line: every
+    // port access of a program goes through it.
+    static Machine& running()
+    {
+        if (!current_) [[unlikely]]
+            none_running();
+        return *current_;
+    }
 
     const Settings& settings() const { return settings_; }
     Notes& notes() { return notes_; }
@@ -140,6 +146,10 @@ public:
     Mixer* mixer() { return mixer_.get(); }
 
 private:
+    friend class MachineSession;  // makes a machine current
+    static inline Machine* current_ = nullptr;
+    [[noreturn]] static void none_running();
+
     static std::unique_ptr<ScreenFile> open_screen(const Settings& settings, bool& temporary);
     void wire_memory();
     void wire_ports();

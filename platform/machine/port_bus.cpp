@@ -39,34 +39,11 @@ void PortBus::trace(const char* direction, uint16_t port, uint8_t value)
     std::fprintf(trace_, "%" PRIx64 " %s %04x %02x\n", now_ns_(), direction, port, value);
 }
 
-uint8_t PortBus::in8(uint16_t port)
+void PortBus::note_unconnected(uint16_t port, const char* what)
 {
-    uint8_t value = 0xFF;
-    uint16_t range = range_of_port_[port];
-    if (range == unmapped) {
-        char message[64];
-        std::snprintf(message, sizeof message, "port %04Xh is not connected (reads FFh)", port);
-        notes_.once(message);
-    } else if (ranges_[range].read) {
-        value = ranges_[range].read(port);
-    }
-    if (trace_)
-        trace("in", port, value);
-    return value;
-}
-
-void PortBus::out8(uint16_t port, uint8_t value)
-{
-    if (trace_)
-        trace("out", port, value);
-    uint16_t range = range_of_port_[port];
-    if (range == unmapped) {
-        char message[64];
-        std::snprintf(message, sizeof message, "port %04Xh is not connected (write dropped)", port);
-        notes_.once(message);
-    } else if (ranges_[range].write) {
-        ranges_[range].write(port, value);
-    }
+    char message[64];
+    std::snprintf(message, sizeof message, "port %04Xh is not connected (%s)", port, what);
+    notes_.once(message);
 }
 
 } // namespace pc98

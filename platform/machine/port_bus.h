@@ -31,8 +31,29 @@ public:
     bool trace_to(const std::string& path, bool append);
     void flush_trace();
 
-    uint8_t in8(uint16_t port);
-    void out8(uint16_t port, uint8_t value);
+    // In line: every step of a program that plays sound is a port access.
+    uint8_t in8(uint16_t port)
+    {
+        uint8_t value = 0xFF;
+        const uint16_t range = range_of_port_[port];
+        if (range == unmapped) [[unlikely]]
+            note_unconnected(port, "reads FFh");
+        else if (const PortRead& read = ranges_[range].read)
+            value = read(port);
+        if (trace_) [[unlikely]]
+            trace("in", port, value);
+        return value;
+    }
+    void out8(uint16_t port, uint8_t value)
+    {
+        if (trace_) [[unlikely]]
+            trace("out", port, value);
+        const uint16_t range = range_of_port_[port];
+        if (range == unmapped) [[unlikely]]
+            note_unconnected(port, "write dropped");
+        else if (const PortWrite& write = ranges_[range].write)
+            write(port, value);
+    }
 
 private:
     struct Range {
@@ -42,6 +63,7 @@ private:
     static constexpr uint16_t unmapped = 0xFFFF;
 
     void trace(const char* direction, uint16_t port, uint8_t value);
+    void note_unconnected(uint16_t port, const char* what);
 
     Notes& notes_;
     std::function<uint64_t()> now_ns_;
