@@ -152,6 +152,8 @@ uint8_t Machine::read_key()
         }
         if (live()) {
             take_host_keys(live_poll_ms);
+        } else if (const auto stroke = keys_.next_scripted_stroke()) {
+            run_to(*stroke);  // the events on the way run as they would one by one
         } else {
             const Ticks next = scheduler_.next_due(forever);
             if (next == forever) {  // nothing will ever happen: no key can come

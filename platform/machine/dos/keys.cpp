@@ -52,6 +52,13 @@ bool KeyInput::exhausted() const
     return end_struck_;
 }
 
+std::optional<Ticks> KeyInput::next_scripted_stroke() const
+{
+    if (!scripted_ || scripted_->finished())
+        return std::nullopt;
+    return scripted_->next_strike_time();
+}
+
 void KeyInput::strike_esc() { keyboard_.stroke(KeyStroke{0x1B, scan::esc}); }
 
 void KeyInput::type(const KeyStroke& stroke, int& breaks)

@@ -33,6 +33,9 @@ public:
     bool scripted() const { return scripted_ != nullptr; }
     // No stroke will come by itself any more: the script is played out, or the input ended.
     bool exhausted() const;
+    // With a key script that is not played out, when its next stroke comes: nothing else
+    // brings a character.
+    std::optional<Ticks> next_scripted_stroke() const;
     // Strikes ESC now (a read after the keys ran out).
     void strike_esc();
 

@@ -15,6 +15,8 @@ public:
     ScriptedKeys(Scheduler& scheduler, Keyboard& keyboard, std::vector<KeyScriptEvent> events);
 
     bool finished() const { return next_ == events_.size(); }
+    // When the next stroke is struck; only meaningful while not finished.
+    Ticks next_strike_time() const { return scheduler_.due(timer_); }
 
 private:
     void strike_due(Ticks now);
