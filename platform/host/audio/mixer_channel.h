@@ -28,7 +28,7 @@ public:
     // End of input: lets the resampler give out what it holds.
     virtual void finish() = 0;
 
-    size_t available() const { return (queue_.size() - read_) / 2; }
+    size_t available() const { return (queue_.size() - read_) / 2 + held_frames_; }
     // Adds up to `frames` queued samples, times `gain`, into `left_right` and drops them.
     void mix_into(float* left_right, size_t frames, float gain);
 
@@ -40,9 +40,14 @@ protected:
 
 private:
     float* extend_queue(size_t floats);
+    void write_out_held();
 
     std::vector<float> queue_;  // interleaved left, right
     size_t read_ = 0;
+    // After the queue, held_frames_ more frames of held_ on both sides: a source that stands
+    // still (a silent device, a settled level) queues no samples.
+    float held_ = 0.0f;
+    size_t held_frames_ = 0;
 };
 
 } // namespace pc98
