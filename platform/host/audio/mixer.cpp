@@ -1,6 +1,7 @@
 #include "platform/host/audio/mixer.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace pc98 {
 namespace {
@@ -84,8 +85,17 @@ void Mixer::mix_and_write(size_t frames) {
         channels_[c]->mix_into(mix_.data(), frames, gains_[c]);
     pcm_.resize(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
-        pcm_[2 * i] = to_pcm(left_.filter(mix_[2 * i]));
-        pcm_[2 * i + 1] = to_pcm(right_.filter(mix_[2 * i + 1]));
+        const float left = mix_[2 * i], right = mix_[2 * i + 1];
+        if (same_sides_ && std::bit_cast<uint32_t>(left) == std::bit_cast<uint32_t>(right)) {
+            pcm_[2 * i] = pcm_[2 * i + 1] = to_pcm(left_.filter(left));
+            continue;
+        }
+        if (same_sides_) {
+            right_ = left_;  // the state the right side's filter would have reached
+            same_sides_ = false;
+        }
+        pcm_[2 * i] = to_pcm(left_.filter(left));
+        pcm_[2 * i + 1] = to_pcm(right_.filter(right));
     }
     sink_->write(pcm_.data(), frames);
     written_ += frames;

@@ -42,6 +42,8 @@ private:
     std::vector<std::unique_ptr<MixerChannel>> channels_;
     std::vector<float> gains_;
     DcBlocker left_, right_;
+    // Until the sides first differ, both filters see the same input: the left one runs for both.
+    bool same_sides_ = true;
     std::vector<float> mix_;
     std::vector<int16_t> pcm_;
     uint64_t written_ = 0;
