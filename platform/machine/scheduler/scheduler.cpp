@@ -14,13 +14,13 @@ TimerId Scheduler::add_timer(Handler handler) {
 }
 
 void Scheduler::arm(int index, Key key) {
-    disarm(index);
+    Timer& timer = timers_[index];
+    if (timer.key != disarmed) unlink(timer);
     int previous = none, next = first_;
     while (next != none && timers_[next].key < key) {
         previous = next;
         next = timers_[next].next;
     }
-    Timer& timer = timers_[index];
     timer.key = key;
     timer.previous = previous;
     timer.next = next;
@@ -31,6 +31,10 @@ void Scheduler::arm(int index, Key key) {
 void Scheduler::disarm(int index) {
     Timer& timer = timers_[index];
     if (timer.key == disarmed) return;
+    unlink(timer);
+}
+
+void Scheduler::unlink(Timer& timer) {
     (timer.previous == none ? first_ : timers_[timer.previous].next) = timer.next;
     if (timer.next != none) timers_[timer.next].previous = timer.previous;
     timer.key = disarmed;
@@ -66,7 +70,7 @@ void Scheduler::fire(int index) {
     const uint32_t tag = timer.tag;
     now_ = due;
     if (timer.period.denominator == 0) {
-        disarm(index);
+        unlink(timer);  // the first in the order
     } else {
         // Next due = this due + period, the fraction of a tick carried over exactly.
         const Period p = timer.period;

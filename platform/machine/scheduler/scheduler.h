@@ -72,6 +72,7 @@ private:
     }
     void arm(int index, Key key);     // puts the timer in its place in the order
     void disarm(int index);
+    void unlink(Timer& timer);  // an armed timer
     void fire(int index);
 
     // A handful of timers (one per chip function), the armed ones linked in the order they
