@@ -12,6 +12,8 @@ namespace {
 // Constant input for this many bins (about 93 ms) leaves nothing else in the filter.
 constexpr uint64_t settle_bins = 32768;
 constexpr size_t chunk_bins = 4096;
+// Fewer bins of one level than this are written, not held.
+constexpr size_t short_run_bins = 32;
 
 // The area under `level` for `ticks`, in bin units. A level of +0 gives +0 exactly, so its
 // division is skipped (the beeper's low half of every pulse).
@@ -77,11 +79,26 @@ void StepChannel::add_bins(size_t count, float value) {
 }
 
 void StepChannel::write_out_held() {
+    if (held_bins_ == 0)
+        return;
     if (bins_used_ + held_bins_ > bins_.size())
         bins_.resize(std::max(2 * bins_.size(), bins_used_ + held_bins_));
     fill(bins_.data() + bins_used_, held_bins_, held_value_);
     bins_used_ += held_bins_;
     held_bins_ = 0;
+}
+
+// The bin just completed, then `whole` bins of the level, into bins_ at once: a level that
+// changes within a few bins (the beeper's pulses, the SSG's samples) costs less written than held.
+void StepChannel::write_bins(float completed, size_t whole) {
+    write_out_held();
+    if (bins_used_ + whole + 1 > bins_.size()) [[unlikely]]
+        bins_.resize(std::max(2 * bins_.size(), bins_used_ + whole + 1));
+    float* to = bins_.data() + bins_used_;
+    to[0] = completed;
+    for (size_t i = 1; i <= whole; ++i)
+        to[i] = level_;
+    bins_used_ += whole + 1;
 }
 
 // Bin b covers the ticks [b, b + 1) x ticks_per_bin, a whole number of ticks, so every edge
@@ -95,8 +112,13 @@ void StepChannel::integrate_to(Ticks time) {
     } else {
         Ticks bin_end = Ticks(bin_ + 1) * ticks_per_bin;
         partial_ += area(level_, bin_end - time_);
-        add_bins(1, float(partial_));
-        add_bins(size_t(last_bin - bin_ - 1), level_);
+        const size_t whole = size_t(last_bin - bin_ - 1);
+        if (whole < short_run_bins) {
+            write_bins(float(partial_), whole);
+        } else {
+            add_bins(1, float(partial_));
+            add_bins(whole, level_);
+        }
         bin_ = last_bin;
         partial_ = area(level_, time % ticks_per_bin);
     }

@@ -38,6 +38,7 @@ public:
 private:
     void integrate_to(Ticks time);
     void add_bins(size_t count, float value);
+    void write_bins(float completed, size_t whole);
     void write_out_held();
     void resample_bins();
     void resample(const float* bins, size_t count);
