@@ -39,7 +39,7 @@ void Counter::load(uint32_t count, Ticks now) {
     if ((mode_ == 2 || mode_ == 3) && count < 2) count = 2;
     const int64_t clock = clock_at(now);
     catch_up(clock);
-    held_value_ = value(now);
+    held_value_ = value_at(clock);
     if (mode_ == 1 || mode_ == 5) {  // waits for a gate trigger
         count_ = count;
         forget_phase();
@@ -91,6 +91,10 @@ bool Counter::out(Ticks now) {
 uint16_t Counter::value(Ticks now) {
     const int64_t clock = clock_at(now);
     catch_up(clock);
+    return value_at(clock);
+}
+
+uint16_t Counter::value_at(int64_t clock) {
     if (!counting() || clock < load_clock_) return held_value_;
     const int64_t e = clock - load_clock_;
     const int64_t n = count_;

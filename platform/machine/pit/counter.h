@@ -51,10 +51,12 @@ public:
 private:
     // The last edge at or before t. The two clocks of the machine get divisions by a constant,
     // which the compiler turns into multiplications.
+    // Time never runs below 0, so the division is an unsigned one, the cheaper kind.
     int64_t clock_at(Ticks t) const {
-        if (ticks_per_clock_ == ticks_per_second / 2'457'600) return t / (ticks_per_second / 2'457'600);
-        if (ticks_per_clock_ == ticks_per_second / 1'996'800) return t / (ticks_per_second / 1'996'800);
-        return t / ticks_per_clock_;
+        const uint64_t ticks = uint64_t(t);
+        if (ticks_per_clock_ == ticks_per_second / 2'457'600) return int64_t(ticks / (ticks_per_second / 2'457'600));
+        if (ticks_per_clock_ == ticks_per_second / 1'996'800) return int64_t(ticks / (ticks_per_second / 1'996'800));
+        return int64_t(ticks / uint64_t(ticks_per_clock_));
     }
     // Clocks into the current count of a periodic mode (0 .. n - 1) for `elapsed` >= 0. Looks
     // follow the clock forward by less than a count (edge after edge), so the last answer
@@ -73,6 +75,7 @@ private:
         return p;
     }
     void forget_phase() { phase_elapsed_ = INT64_MAX; }  // the count or its start changed
+    uint16_t value_at(int64_t clock);  // value() at a clock edge already caught up with
     void load(uint32_t count, Ticks now);
     void catch_up(int64_t clock);  // applies a reload count whose time has come
     int64_t next_edge_offset(int64_t elapsed);
