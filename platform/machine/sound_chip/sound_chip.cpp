@@ -45,6 +45,9 @@ void SoundChip::write_data(Ticks time, uint8_t value) {
         // A generator switched on starts a fresh period.
         tone_countdown_ = {tone_half_period(0), tone_half_period(1), tone_half_period(2)};
         noise_countdown_ = noise_period();
+        refresh_channels();
+    } else if (address_ >= level_a && address_ < level_a + 3) {
+        channel_outputs_[address_ - level_a] = channel_output(address_ - level_a);
     }
     update_output(time);
 }
@@ -67,8 +70,13 @@ float SoundChip::channel_output(int channel) const {
     return tone_high && noise_high ? ssg_amplitude(registers_[level_a + channel]) : 0.0f;
 }
 
+void SoundChip::refresh_channels() {
+    for (int c = 0; c < 3; ++c)
+        channel_outputs_[c] = channel_output(c);
+}
+
 void SoundChip::update_output(Ticks time) {
-    float level = channel_output(0) + channel_output(1) + channel_output(2);
+    float level = channel_outputs_[0] + channel_outputs_[1] + channel_outputs_[2];
     if (level == output_)
         return;
     output_ = level;
@@ -94,6 +102,7 @@ void SoundChip::advance_to(Ticks time) {
         if (noise_used)
             step = std::min<uint64_t>(step, noise_countdown_);
         step_generators(step);
+        refresh_channels();
         update_output(time_of_clock(clock_));
     }
 }

@@ -49,6 +49,7 @@ private:
     uint32_t tone_half_period(int channel) const;
     uint32_t noise_period() const;
     float channel_output(int channel) const;
+    void refresh_channels();  // after the generators moved or the mixer changed
     void update_output(Ticks time);
     void step_generators(uint64_t clocks);
 
@@ -62,6 +63,7 @@ private:
     std::array<bool, 3> tone_bit_{};
     uint32_t noise_countdown_ = 1;
     uint32_t noise_shift_ = 1;  // 17-bit shift register
+    std::array<float, 3> channel_outputs_{};  // channel_output() of each, kept as it changes
     float output_ = 0.0f;
 };
 
