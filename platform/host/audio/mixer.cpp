@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace pc98 {
 namespace {
@@ -9,9 +10,12 @@ namespace {
 // A sample to 16 bits, clamped to -1.0 .. 1.0: std::lround(value x 32767) without the library
 // call. The product has at most 24 significant bits below 2^15, so adding 0.5 in double is
 // exact and truncating then rounds halves away from zero as lround does (equal for every float).
+// The magnitude is rounded and the sign put back, and the clamp is a minimum and a maximum, so
+// that nothing branches on the sample: sound changes sign too often for a branch to be guessed.
 int16_t to_pcm(float sample) {
-    const double scaled = double(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
-    return int16_t(scaled >= 0 ? int32_t(scaled + 0.5) : -int32_t(-scaled + 0.5));
+    const double scaled = double(std::min(std::max(sample, -1.0f), 1.0f) * 32767.0f);
+    const int32_t magnitude = int32_t(std::fabs(scaled) + 0.5);
+    return int16_t(scaled < 0 ? -magnitude : magnitude);
 }
 
 } // namespace
