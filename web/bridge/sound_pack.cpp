@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "inspector/melvar.h"
+#include "platform/host/host_names.h"
 #include "platform/program.h"
 #include "tools/rozpack/pack_format.h"
 #include "web/host/render_capture.h"
@@ -56,8 +57,12 @@ struct Run {
     std::string errors;  // standard error, Shift-JIS
 };
 
+// The page's names are UTF-8: melvar reads each argument in Shift-JIS where it converts, as the
+// tools do at a shell under a UTF-8 locale, and finds the file by it.
 Run run_melvar(pc98::Settings settings, std::vector<std::string> arguments)
 {
+    for (std::string& argument : arguments)
+        argument = pc98::host::dos_name_of(argument);
     Run run;
     settings.console_capture = &run.output;
     settings.error_capture = &run.errors;
