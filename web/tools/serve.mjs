@@ -3,7 +3,7 @@
 // mounts maps a path prefix ('/packs/') to another folder.
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
-import {extname, join, normalize, resolve} from 'node:path';
+import {extname, join, normalize, resolve, sep} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const types = {
@@ -13,12 +13,18 @@ const types = {
 
 export function serve(folder, port = 0, mounts = {}) {
   const server = createServer(async (request, response) => {
-    let path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();  // a malformed address
+      return;
+    }
     let root = resolve(folder);
     for (const [prefix, other] of Object.entries(mounts))
       if (path.startsWith(prefix)) { root = resolve(other); path = '/' + path.slice(prefix.length); }
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (!file.startsWith(root)) { response.writeHead(403).end(); return; }
+    if (file !== root && !file.startsWith(root + sep)) { response.writeHead(403).end(); return; }  // outside the folder
     try {
       const body = await readFile(file);
       response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
