@@ -33,13 +33,23 @@
     if (file) await open(new Uint8Array(await file.arrayBuffer()), file.name);
   }
 
+  // The last part of an address's path, as its file is named.
+  function fileName(address) {
+    const last = address.pathname.split('/').pop();
+    try {
+      return decodeURIComponent(last);
+    } catch {
+      return last;
+    }
+  }
+
   async function openUrl(url) {
     try {
       const address = new URL(url, location.href);
       if (address.origin !== location.origin) throw new Error(`${url}: only packs from this site can be opened`);
       const response = await fetch(address);
       if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
-      return await open(new Uint8Array(await response.arrayBuffer()), address.pathname.split('/').pop());
+      return await open(new Uint8Array(await response.arrayBuffer()), fileName(address));
     } catch (error) {
       showError(error.message);
       return {kind: null, ok: false};
@@ -62,7 +72,10 @@
   addEventListener('DOMContentLoaded', () => {
     GraphicsView.init();
     SoundView.init(showError);
-    $('file').addEventListener('change', (event) => openFile(event.target.files[0]));
+    $('file').addEventListener('change', async (event) => {
+      await openFile(event.target.files[0]);
+      event.target.value = '';  // so that picking the same file again (rebuilt since) opens it again
+    });
     addEventListener('dragover', (event) => { event.preventDefault(); document.body.classList.add('dropping'); });
     addEventListener('dragleave', () => document.body.classList.remove('dropping'));
     addEventListener('drop', (event) => {

@@ -76,11 +76,15 @@ const GraphicsView = (() => {
     $('pointer').textContent = '';
   }
 
+  // The browser paints the canvas from its box snapped to whole device pixels, so a box at a
+  // fractional position is snapped the same way before the pointer is measured from it.
+  function snapped(css) { return Math.round(css * devicePixelRatio) / devicePixelRatio; }
+
   function pointAt(event) {
     if (!shown) return;
     const canvas = $('screen'), box = canvas.getBoundingClientRect();  // the border is not the picture
-    const x = Math.floor((event.clientX - box.left - canvas.clientLeft) / zoom());
-    const y = Math.floor((event.clientY - box.top - canvas.clientTop) / zoom());
+    const x = Math.floor((event.clientX - snapped(box.left) - canvas.clientLeft) / zoom());
+    const y = Math.floor((event.clientY - snapped(box.top) - canvas.clientTop) / zoom());
     const palette = shown.palette;
     let colour;
     if (shown.swatch) {
@@ -130,6 +134,8 @@ const GraphicsView = (() => {
     shown = null;
     $('title').textContent = Packs.text(pack.title);
     $('description').textContent = Packs.text(pack.description);
+    $('description').hidden = !$('description').textContent.trim();
+    $('graphics').classList.toggle('empty', !pack.records.length);
     list();
     const fault = pack.ok ? '' : `The pack is broken at byte ${pack.errorOffset}: ${pack.error}` +
                                  (pack.records.length ? ` (the ${pack.records.length} records before it are shown)` : '');

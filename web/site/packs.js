@@ -35,9 +35,10 @@ const Packs = (() => {
     return magic === 'TOV' ? 'graphics' : magic === 'ROZ' ? 'sound' : null;
   }
 
-  // A name melvar can be given for the pack: letters, digits, '.', '_' and '-', with a '.'.
+  // A name melvar can be given for the pack: letters (Japanese ones too), digits, '.', '_' and '-',
+  // with a '.'; as melvar at a shell, it lists the pack under that name.
   function packName(name) {
-    let safe = String(name || '').split(/[\\/]/).pop().replace(/[^A-Za-z0-9._-]/g, '');
+    let safe = String(name || '').split(/[\\/]/).pop().replace(/[^\p{L}\p{N}._-]/gu, '');
     if (!safe || safe.startsWith('.')) safe = 'PACK' + safe;
     return safe.includes('.') ? safe : safe + '.roz';
   }

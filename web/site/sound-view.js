@@ -37,10 +37,24 @@ const SoundView = (() => {
     if (live.stats.playing) scope();
   }
 
-  function stop() { live.stop(); setPlaying(false); }
+  function stop() {
+    live.stop();
+    setPlaying(false);
+    clearScope();
+  }
+
+  // The key struck lights up on the screen for a moment, from the keyboard as from a click.
+  function light(byte) {
+    const button = document.querySelector(`#keys button[data-byte="${byte}"]`);
+    if (!button) return;
+    button.classList.add('down');
+    clearTimeout(button.lightTimer);
+    button.lightTimer = setTimeout(() => button.classList.remove('down'), 150);
+  }
 
   async function press(byte) {
     if (!bytes) return;
+    light(byte);
     if (!live.stats.playing) await start();
     live.key(byte);
   }
@@ -58,6 +72,7 @@ const SoundView = (() => {
     const points = canvas.width / scopeStep;
     let quietFrames = 0, skipped = 0;
     const frame = () => {
+      if (!live.stats.playing) { drawing = false; return; }
       if (++skipped < scopeStep) { requestAnimationFrame(frame); return; }
       skipped = 0;
       live.analyser.getFloatTimeDomainData(samples);
@@ -74,10 +89,18 @@ const SoundView = (() => {
         g.stroke();
         $('meter').value = peak;
       }
-      if (live.stats.playing && quietFrames < 3) requestAnimationFrame(frame);
+      if (quietFrames < 3) requestAnimationFrame(frame);
       else drawing = false;
     };
     requestAnimationFrame(frame);
+  }
+
+  // A stopped player leaves no picture of its last sound.
+  function clearScope() {
+    const canvas = $('scope');
+    canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+    $('meter').value = 0;
+    peak = 0;
   }
 
   function keyboard() {
@@ -87,6 +110,7 @@ const SoundView = (() => {
       button.textContent = label;
       button.className = label.length > 1 ? 'wide' : '';
       const byte = label === 'space' ? 0x20 : label === 'return' ? 0x0D : label.charCodeAt(0);
+      button.dataset.byte = String(byte);
       if (label.length === 1) button.dataset.sample = String(keys.children.length);
       button.addEventListener('pointerdown', () => press(byte));
       keys.append(button);
@@ -128,13 +152,16 @@ const SoundView = (() => {
     };
     live.onended = (exitCode, fault) => {
       setPlaying(false);
+      clearScope();
       if (fault) showFault(`the player stopped: ${fault}`);
     };
   }
 
   // For the test hooks: plays through `name` ('beeper', 'ssg', 'board86') once started.
   async function play(deviceName) {
-    document.querySelector(`input[name=device][value=${deviceName}]`).checked = true;
+    const choice = document.querySelector(`input[name=device][value="${CSS.escape(String(deviceName))}"]`);
+    if (!choice) throw new Error('device is one of beeper, ssg, board86');
+    choice.checked = true;
     if (live.stats.playing) stop();
     await start();
   }

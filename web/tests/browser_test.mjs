@@ -132,6 +132,37 @@ describe('graphics packs', () => {
     assert.ok(pointer.startsWith(`(${x}, ${y}): colour ${expected} = `), pointer);
     await page.click('input[name=zoom][value="1"]');
   });
+  // What the pointer names must be what the eye sees under it: the readout's colour is checked
+  // against the screen's own pixel there (a screenshot of it), at 1x and 2x, with the picture
+  // nudged to a fractional position, where the browser paints it snapped to whole pixels.
+  test('the colour under the pointer is the one painted there, also with the picture between pixels', async () => {
+    await openPack(page, readFileSync(graphicsPack()), 'demo.tov');
+    await page.click('#records tr:nth-child(10)');  // the photo: its colours change from pixel to pixel
+    const nudge = await page.addStyleTag({content: '#graphics .view { padding: 0.37px 0 0 0.41px; }'});
+    const mismatches = [];
+    for (const zoom of [1, 2]) {
+      await page.click(`input[name=zoom][value="${zoom}"]`);
+      await page.$eval('#screen', (e) => e.scrollIntoView({block: 'center'}));
+      const box = await page.$eval('#screen', (e) => {
+        const b = e.getBoundingClientRect();
+        return {left: b.left, top: b.top, scrollX, scrollY};
+      });
+      for (let i = 0; i < 20; ++i) {
+        const mx = Math.ceil(box.left) + 2 + i * 11, my = Math.ceil(box.top) + 60 + i * 4;
+        await page.mouse.move(mx, my);
+        const text = await page.$eval('#pointer', (e) => e.textContent);
+        const named = /R (\d+) G (\d+) B (\d+)$/.exec(text);
+        const clip = {x: mx + box.scrollX, y: my + box.scrollY, width: 1, height: 1};  // in the page's coordinates
+        const shot = readPng(await page.screenshot({clip}));
+        const painted = [...shot.rgba.subarray(0, 3)];
+        if (!named || named.slice(1).join() !== painted.join())
+          mismatches.push(`${zoom}x at (${mx}, ${my}): "${text}", painted ${painted}`);
+      }
+    }
+    await nudge.evaluate((e) => e.remove());
+    await page.click('input[name=zoom][value="1"]');
+    assert.deepEqual(mismatches, []);
+  });
 });
 
 describe('sound packs', () => {
@@ -306,7 +337,7 @@ describe('live play', () => {
     assert.equal((await stats()).playing, false);
     await page.evaluate(() => (window.AudioWorkletNode = window.realWorkletNode));
     await page.keyboard.press('1');
-    await page.waitForFunction(() => window.pc98.liveStats().latencies.length === 1);
+    await page.waitForFunction(() => window.pc98.liveStats().playing && window.pc98.liveStats().quanta > 100);
     assert.equal(await shown(), '', 'the message goes once the player starts');
     await page.evaluate(() => window.pc98.stop());
     assert.deepEqual(pageErrors, []);
@@ -335,6 +366,28 @@ describe('opening a pack', () => {
     }, asBase64(readFileSync(graphicsPack())));
     await page.waitForFunction(() => !document.getElementById('graphics').hidden);
     assert.equal(await page.$eval('#name', (e) => e.textContent), 'demo.tov');
+  });
+
+  test('the same file picked again is read again (rebuilt since)', async () => {
+    const same = join(work, 'same.pack');
+    cpSync(graphicsPack(), same);
+    const input = await page.$('#file');
+    await input.uploadFile(same);
+    await page.waitForFunction(() => !document.getElementById('graphics').hidden);
+    cpSync(join(root, 'examples/sounds/example.roz'), same);
+    await input.uploadFile(same);
+    await page.waitForFunction(() => !document.getElementById('sound').hidden);
+  });
+
+  test('a pack named in Japanese keeps its name, by address as in melvar\'s listing', async () => {
+    cpSync(join(root, 'examples/sounds/example.roz'), join(work, '日本語.roz'));
+    const home = `http://127.0.0.1:${server.address().port}/`;
+    await page.goto(`${home}?pack=test-packs/${encodeURIComponent('日本語.roz')}`);
+    await page.waitForFunction(() => !document.getElementById('sound').hidden);
+    assert.equal(await page.$eval('#name', (e) => e.textContent), '日本語.roz');
+    assert.match(await page.$eval('#listing', (e) => e.textContent), /data : 日本語\.roz/);
+    await page.goto(home);
+    await page.waitForFunction(() => window.pc98);
   });
 
   test('by ?pack=URL from the same site; one from elsewhere is refused', async () => {

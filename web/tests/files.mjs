@@ -1,12 +1,13 @@
 // Reading what the native tools write, for comparing with the page: PNG files (8-bit RGBA, as
-// tovdump writes them) and 16-bit WAV files (as melvar writes them).
+// tovdump writes them, or RGB, as the browser's screenshots) and 16-bit WAV files (as melvar writes them).
 import {inflateSync} from 'node:zlib';
 
-// {width, height, rgba}: the pixels of an 8-bit RGBA PNG without interlacing.
+// {width, height, rgba}: the pixels of an 8-bit RGBA or RGB PNG without interlacing (tovdump
+// writes RGBA; the browser's screenshots are RGB, given here with alpha 255).
 export function readPng(bytes) {
   const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
   if (!signature.every((b, i) => bytes[i] === b)) throw new Error('not a PNG file');
-  let width = 0, height = 0;
+  let width = 0, height = 0, channels = 0;
   const data = [];
   for (let at = 8; at + 8 <= bytes.length;) {
     const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
@@ -14,19 +15,20 @@ export function readPng(bytes) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 6 || body[12] !== 0) throw new Error('not 8-bit RGBA without interlacing');
+      channels = {6: 4, 2: 3}[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not 8-bit RGBA or RGB without interlacing');
     } else if (type === 'IDAT') {
       data.push(body);
     }
     at += 12 + length;
   }
   const raw = inflateSync(Buffer.concat(data));
-  const stride = width * 4, rgba = new Uint8Array(stride * height);
+  const stride = width * channels, pixels = new Uint8Array(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const a = x >= 4 ? rgba[y * stride + x - 4] : 0, b = y ? rgba[(y - 1) * stride + x] : 0;
-      const c = x >= 4 && y ? rgba[(y - 1) * stride + x - 4] : 0;
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0, b = y ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y ? pixels[(y - 1) * stride + x - channels] : 0;
       let predicted;
       switch (filter) {
         case 0: predicted = 0; break;
@@ -40,9 +42,12 @@ export function readPng(bytes) {
         }
         default: throw new Error(`PNG filter ${filter}`);
       }
-      rgba[y * stride + x] = (line[x] + predicted) & 0xff;
+      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
     }
   }
+  if (channels === 4) return {width, height, rgba: pixels};
+  const rgba = new Uint8Array(width * height * 4).fill(255);
+  for (let p = 0; p < width * height; ++p) rgba.set(pixels.subarray(3 * p, 3 * p + 3), 4 * p);
   return {width, height, rgba};
 }
 
