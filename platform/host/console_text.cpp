@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/host/cp932_iconv.h"
 #include "platform/sjis.h"
 
 namespace pc98::host {
@@ -23,7 +24,7 @@ bool is_c1_control(const std::string& utf8)
 
 } // namespace
 
-Cp932ToUtf8::Cp932ToUtf8() : converter_(iconv_open("UTF-8", "CP932"))
+Cp932ToUtf8::Cp932ToUtf8() : converter_(open_cp932_converter("UTF-8", "CP932"))
 {
     if (converter_ == iconv_t(-1))
         throw std::runtime_error("the CP932 conversion of iconv is not available");

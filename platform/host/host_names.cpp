@@ -1,27 +1,16 @@
 #include "platform/host/host_names.h"
 
-#include <iconv.h>
-
 #include <vector>
+
+#include "platform/host/cp932_iconv.h"
 
 namespace pc98::host {
 namespace {
 
-// A C library without CP932 (the WebAssembly one) still has plain Shift-JIS, which differs in
-// six characters ("～" among them): a name with one of those keeps its own bytes there.
-iconv_t open_converter(const char* to, const char* from)
-{
-    iconv_t converter = iconv_open(to, from);
-    if (converter != iconv_t(-1))
-        return converter;
-    auto plain = [](const char* code) { return std::string_view(code) == "CP932" ? "SHIFT_JIS" : code; };
-    return iconv_open(plain(to), plain(from));
-}
-
 std::optional<std::string> convert(const char* to, const char* from, std::string_view text,
                                    size_t* failed_at = nullptr)
 {
-    iconv_t converter = open_converter(to, from);
+    iconv_t converter = open_cp932_converter(to, from);
     if (converter == iconv_t(-1))
         return std::nullopt;
     std::string in(text);

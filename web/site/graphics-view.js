@@ -105,9 +105,9 @@ const GraphicsView = (() => {
 
   function describe(r) {
     if (r.kind === 'palette')
-      return [`entries ${r.first}-${r.first + r.count - 1}`, `${r.count * 3} bytes`];
+      return [`entries ${r.first}-${r.first + r.count - 1}`, `${r.count * 3} bytes`, ''];
     return [`(${r.x1},${r.y1})-(${r.x2},${r.y2}) ${r.x2 - r.x1 + 1} × ${r.y2 - r.y1 + 1}`,
-            `${r.dataLength} bytes`];
+            `${r.dataLength} bytes`, String(r.recordParam)];
   }
 
   function list() {

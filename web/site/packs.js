@@ -83,6 +83,7 @@ const Packs = (() => {
       this.stats = {underruns: 0, quanta: 0, latencies: [], playing: false, rests: 0};
       this.onlevel = null;   // (peak) for a meter
       this.onended = null;
+      this.onnote = null;    // (text) for what the machine says while it plays
       this.resting = false;
       this.lastActivity = 0;
     }
@@ -129,6 +130,7 @@ const Packs = (() => {
       if (data.note) {
         console.warn(data.note);
         node.lastNote = data.note;
+        if (node === this.node && this.onnote) this.onnote(data.note);
       }
       if (data.ready || data.ended) node.ready();
       if (data.ended) {

@@ -12,10 +12,14 @@ const SoundView = (() => {
   const keyBytes = {' ': 0x20, Enter: 0x0D};
   for (const c of '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyBytes[c] = c.charCodeAt(0);
 
-  // The sample keys the pack has no sample for play nothing: they are shown dimmed.
+  // The sample keys the pack has no sample for play nothing: they are shown dimmed. Samples past
+  // the last key are said to be reached by space, as melvar says when it plays.
   function markKeys(count) {
-    for (const button of document.querySelectorAll('#keys button[data-sample]'))
-      button.classList.toggle('unused', Number(button.dataset.sample) >= count);
+    const keyed = document.querySelectorAll('#keys button[data-sample]');
+    for (const button of keyed) button.classList.toggle('unused', Number(button.dataset.sample) >= count);
+    $('unkeyed').textContent = count === keyed.length + 1 ? `sample ${keyed.length} has no key; space reaches it in turn`
+                             : count > keyed.length ? `samples ${keyed.length} to ${count - 1} have no key; space reaches them in turn`
+                             : '';
   }
 
   function device() { return document.querySelector('input[name=device]:checked').value; }
@@ -28,6 +32,7 @@ const SoundView = (() => {
 
   async function start() {
     showFault('');
+    showNotes([]);
     try {
       await live.start(bytes, name, device());
     } catch (error) {
@@ -141,6 +146,14 @@ const SoundView = (() => {
 
   function close() { stop(); bytes = null; }
 
+  // What the machine says while it plays, each once, under the keys.
+  let notes = [];
+  function showNotes(list) {
+    notes = list;
+    $('notes').textContent = notes.join('\n');
+    $('notes').hidden = !notes.length;
+  }
+
   // `onFault(message)` shows why the player could not start or stopped by itself ('' clears it).
   function init(onFault) {
     showFault = onFault;
@@ -149,6 +162,10 @@ const SoundView = (() => {
     live.onlevel = (level) => {
       peak = level;
       if (level > 1e-3) scope();
+    };
+    live.onnote = (note) => {
+      const text = note.trim();
+      if (text && !notes.includes(text)) showNotes([...notes, text]);
     };
     live.onended = (exitCode, fault) => {
       setPlaying(false);

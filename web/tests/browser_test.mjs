@@ -7,7 +7,7 @@
 //   node browser_test.mjs   (environment: PC98_BIN, PC98_SITE, PC98_WEB_OUT, PC98_NPM, CHROMIUM)
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
@@ -178,6 +178,21 @@ describe('sound packs', () => {
     assert.equal(listing, new TextDecoder('shift_jis').decode(native));
     const live = await page.$$eval('#keys button:not(.unused)', (keys) => keys.map((k) => k.textContent));
     assert.deepEqual(live, ['0', '1', '2', '3', 'space', 'return'], 'the keys with a sample (four) stand out');
+    assert.equal(await page.$eval('#unkeyed', (e) => e.textContent), '');
+  });
+
+  test('a pack of more samples than keys says, as melvar does, that space reaches the rest', async () => {
+    const folder = join(work, 'many');
+    execFileSync(join(bin, 'rozpack'), ['--extract', roz, folder], {stdio: 'ignore'});
+    const many = join(work, 'many.roz');
+    execFileSync(join(bin, 'rozpack'), [many, '--force', ...Array(38).fill(join(folder, readdirSync(folder).sort()[0]))],
+                 {stdio: 'ignore'});
+    const said = spawnSync(join(bin, 'melvar'), ['-S', many],
+                           {env: {...process.env, PC98_KEYS: keys, PC98_AUDIO: 'none'}, encoding: 'latin1'}).stderr;
+    assert.deepEqual(await openPack(page, readFileSync(many), 'many.roz'), {kind: 'sound', ok: true});
+    const shown = await page.$eval('#unkeyed', (e) => e.textContent);
+    assert.equal(shown, 'samples 36 to 37 have no key; space reaches them in turn');
+    assert.ok(said.includes(`melvar: ${shown}\n`), said);
   });
 
   for (const [device, option] of Object.entries(devices)) {
