@@ -17,8 +17,8 @@ const SoundView = (() => {
   function markKeys(count) {
     const keyed = document.querySelectorAll('#keys button[data-sample]');
     for (const button of keyed) button.classList.toggle('unused', Number(button.dataset.sample) >= count);
-    $('unkeyed').textContent = count === keyed.length + 1 ? `sample ${keyed.length} has no key; space reaches it in turn`
-                             : count > keyed.length ? `samples ${keyed.length} to ${count - 1} have no key; space reaches them in turn`
+    $('unkeyed').textContent = count === keyed.length + 1 ? `melvar: sample ${keyed.length} has no key; space reaches it in turn`
+                             : count > keyed.length ? `melvar: samples ${keyed.length} to ${count - 1} have no key; space reaches them in turn`
                              : '';
   }
 

@@ -191,8 +191,8 @@ describe('sound packs', () => {
                            {env: {...process.env, PC98_KEYS: keys, PC98_AUDIO: 'none'}, encoding: 'latin1'}).stderr;
     assert.deepEqual(await openPack(page, readFileSync(many), 'many.roz'), {kind: 'sound', ok: true});
     const shown = await page.$eval('#unkeyed', (e) => e.textContent);
-    assert.equal(shown, 'samples 36 to 37 have no key; space reaches them in turn');
-    assert.ok(said.includes(`melvar: ${shown}\n`), said);
+    assert.equal(shown, 'melvar: samples 36 to 37 have no key; space reaches them in turn');
+    assert.ok(said.includes(`${shown}\n`), said);
   });
 
   for (const [device, option] of Object.entries(devices)) {
