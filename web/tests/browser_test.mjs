@@ -132,6 +132,29 @@ describe('graphics packs', () => {
     assert.ok(pointer.startsWith(`(${x}, ${y}): colour ${expected} = `), pointer);
     await page.click('input[name=zoom][value="1"]');
   });
+  test('a record drawn in colours no palette record before it sets is noted, as tovdump notes it', async () => {
+    graphicsPack();  // the example pictures, copied into the work folder
+    writeFileSync(join(work, 'example/cover.mak'),
+                  ['TOV cover', '..\\cover.tov', 'palette coverage', '.', 'norm0,0,319,99: banner.gif;',
+                   'pal0 16 tiles.bmp;', 'norm0,0,639,479: backdrop.png;', 'end', ''].join('\r\n'));
+    execFileSync(join(bin, 'tov'), ['../cover.mak'], {cwd: join(work, 'example/pictures'),
+                                                      env: {...process.env, PATH: `${bin}:${process.env.PATH}`}, stdio: 'ignore'});
+    const pack = join(work, 'example/cover.tov');
+    const notes = [];  // tovdump's note under each record's line, or ''
+    for (const line of execFileSync(join(bin, 'tovdump'), [pack]).toString('latin1').split('\n')) {
+      if (/^record \d+ /.test(line)) notes.push('');
+      else if (line.startsWith('  note: ')) notes[notes.length - 1] = line.trim();
+    }
+    assert.equal(notes.length, 3);
+    assert.ok(notes[0] && notes[2], `the first and the last record have notes: ${notes}`);
+    assert.deepEqual(await openPack(page, readFileSync(pack), 'cover.tov'), {kind: 'graphics', ok: true});
+    for (const [n, note] of notes.entries()) {
+      await page.click(`#records tr:nth-child(${n + 1})`);
+      await page.waitForFunction((n) => document.getElementById('screen').dataset.record === String(n), {}, n);
+      assert.equal(await page.$eval('#coverage', (e) => e.textContent), note, `record ${n}`);
+    }
+  });
+
   // What the pointer names must be what the eye sees under it: the readout's colour is checked
   // against the screen's own pixel there (a screenshot of it), at 1x and 2x, with the picture
   // nudged to a fractional position, where the browser paints it snapped to whole pixels.
