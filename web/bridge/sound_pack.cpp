@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "inspector/melvar.h"
+#include "platform/machine/keyboard/key_script.h"
 #include "platform/host/host_names.h"
 #include "platform/program.h"
 #include "tools/rozpack/pack_format.h"
@@ -106,6 +107,16 @@ val list_sound_pack(const std::string& file, const std::string& name)
     return out;
 }
 
+// The module's memory ends at 2 GB and a render's samples are held whole, so a key script that
+// runs past an hour is refused before the render starts rather than run out of memory part way.
+constexpr pc98::Ticks longest_render = 3600 * pc98::ticks_per_second;
+
+bool runs_too_long(const std::string& key_script)
+{
+    const pc98::KeyScript script = pc98::parse_key_script(key_script);
+    return script.ok() && !script.events.empty() && script.events.back().time > longest_render;
+}
+
 // `key_script` in PC98_KEYS's format; the samples are 44100 Hz stereo, interleaved.
 val render_sound_pack(const std::string& file, const std::string& name, const std::string& device,
                       const std::string& key_script)
@@ -113,6 +124,8 @@ val render_sound_pack(const std::string& file, const std::string& name, const st
     const std::string option = device_option(device);
     if (option.empty() || !stage_pack(file, name) || !write_file(key_script_path, key_script))
         return val::null();
+    if (runs_too_long(key_script))
+        return result({.exit_code = 1, .errors = "the key script runs past an hour, longer than the page can render\n"});
     pc98::Settings settings;
     settings.audio = "capture";
     settings.key_script = key_script_path;

@@ -241,15 +241,20 @@ describe('sound packs', () => {
     });
   }
 
-  test('render refuses an unknown device and a bad key script with a message', async () => {
+  test('render refuses an unknown device, a bad key script and one past an hour with a message; play an unknown device', async () => {
     const messages = await inPage(async (b) => {
       const bytes = Uint8Array.from(atob(b), (c) => c.charCodeAt(0));
       const out = [];
-      for (const [device, script] of [['opl', '0 esc\n'], ['ssg', 'soon 0\n']])
+      for (const [device, script] of [['opl', '0 esc\n'], ['ssg', 'soon 0\n'], ['ssg', '0.1 1\n3600.5 esc\n']])
         out.push(await window.pc98.render(bytes, device, script).then(() => '', (e) => e.message));
+      out.push(await window.pc98.play('opl').then(() => '', (e) => e.message));
       return out;
     }, asBase64(readFileSync(roz)));
-    assert.ok(messages.every((m) => m.length > 0), JSON.stringify(messages));
+    assert.equal(messages.length, 4);
+    assert.match(messages[0], /device is one of beeper, ssg, board86/);
+    assert.match(messages[1], /key script line 1/);
+    assert.match(messages[2], /runs past an hour/);
+    assert.match(messages[3], /device is one of beeper, ssg, board86/);
   });
 });
 
