@@ -39,15 +39,27 @@ uint8_t SoundChip::read_data() const {
 
 void SoundChip::write_data(Ticks time, uint8_t value) {
     advance_to(time);
+    const uint8_t reg = address_;
     // Registers above 15 belong to the FM part (0x27 is its timer control): kept, not modelled.
-    registers_[address_] = address_ < 16 ? uint8_t(value & register_masks[address_]) : value;
-    if (address_ == mixer) {
+    const uint8_t kept = reg < 16 ? uint8_t(value & register_masks[reg]) : value;
+    registers_[reg] = kept;
+    if (reg >= level_a && reg < level_a + 3) {
+        // The PCM case, three of these a sample: the channel's output comes from the value in
+        // hand and the sum from the outputs as they were, so nothing waits on what was just stored.
+        const int channel = reg - level_a;
+        const float written = channel_open(channel) ? ssg_amplitude(kept) : 0.0f;
+        const float a = channel == 0 ? written : channel_outputs_[0];
+        const float b = channel == 1 ? written : channel_outputs_[1];
+        const float c = channel == 2 ? written : channel_outputs_[2];
+        channel_outputs_ = {a, b, c};
+        report(time, a + b + c);
+        return;
+    }
+    if (reg == mixer) {
         // A generator switched on starts a fresh period.
         tone_countdown_ = {tone_half_period(0), tone_half_period(1), tone_half_period(2)};
         noise_countdown_ = noise_period();
         refresh_channels();
-    } else if (address_ >= level_a && address_ < level_a + 3) {
-        channel_outputs_[address_ - level_a] = channel_output(address_ - level_a);
     }
     update_output(time);
 }
@@ -63,11 +75,16 @@ uint32_t SoundChip::noise_period() const {
     return 16 * std::max<uint32_t>(registers_[6] & 0x1F, 1);
 }
 
-float SoundChip::channel_output(int channel) const {
+// Whether the channel's tone and noise let its level through now.
+bool SoundChip::channel_open(int channel) const {
     bool tone_high = !tone_enabled(channel) || tone_bit_[channel];
     bool noise_high = !noise_enabled(channel) || (noise_shift_ & 1);
+    return tone_high && noise_high;
+}
+
+float SoundChip::channel_output(int channel) const {
     // Level bit 4 selects the envelope generator, which is not modelled: the low four bits play.
-    return tone_high && noise_high ? ssg_amplitude(registers_[level_a + channel]) : 0.0f;
+    return channel_open(channel) ? ssg_amplitude(registers_[level_a + channel]) : 0.0f;
 }
 
 void SoundChip::refresh_channels() {
@@ -76,7 +93,10 @@ void SoundChip::refresh_channels() {
 }
 
 void SoundChip::update_output(Ticks time) {
-    float level = channel_outputs_[0] + channel_outputs_[1] + channel_outputs_[2];
+    report(time, channel_outputs_[0] + channel_outputs_[1] + channel_outputs_[2]);
+}
+
+void SoundChip::report(Ticks time, float level) {
     if (level == output_)
         return;
     output_ = level;

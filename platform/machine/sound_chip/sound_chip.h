@@ -48,9 +48,11 @@ private:
     bool generators_running() const { return (registers_[mixer] & 0x3F) != 0x3F; }
     uint32_t tone_half_period(int channel) const;
     uint32_t noise_period() const;
+    bool channel_open(int channel) const;
     float channel_output(int channel) const;
     void refresh_channels();  // after the generators moved or the mixer changed
     void update_output(Ticks time);
+    void report(Ticks time, float level);  // the summed output, when it changed
     void step_generators(uint64_t clocks);
 
     uint8_t interrupt_setting_;
