@@ -139,17 +139,23 @@ void offline_render(benchmark::State& state, const Device& device, bool to_wav)
         benchmark::Counter(audio_seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Ten renders a measurement, five measurements a row, and their median reported: a computer
+// shared with other work slows single runs by a third and more.
 void register_offline()
 {
     for (const Device& device : devices) {
         benchmark::RegisterBenchmark((std::string("offline_four_voices/") + device.name + "/wav").c_str(),
                                      [&device](benchmark::State& s) { offline_render(s, device, true); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(10)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark((std::string("offline_four_voices/") + device.name + "/peer_no_sound").c_str(),
                                      [&device](benchmark::State& s) { offline_render(s, device, false); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(10)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
 }
 
