@@ -145,6 +145,41 @@ TEST(Mixer, ClampsAnOverloadToFullScaleWithoutWrapping) {
     }
 }
 
+// A stereo run whose sides are the same for its first half and part then: each side of the
+// output must be what that side alone, played on both sides, gives, before the parting and after.
+std::vector<int16_t> render_sides(float (*left)(int), float (*right)(int)) {
+    std::vector<int16_t> out;
+    Mixer mixer(std::make_unique<MemorySink>(out));
+    StreamChannel& board = mixer.add_stream_channel(0.5f);
+    board.begin_run(0, 44100);
+    std::vector<float> frames;
+    for (int i = 0; i < 4410; ++i)
+        frames.insert(frames.end(), {left(i), right(i)});
+    board.push(frames.data(), 4410);
+    board.end_run(ticks_per_second / 10);
+    mixer.render_until(ticks_per_second / 5);
+    mixer.finish();
+    return out;
+}
+
+TEST(Mixer, FiltersEachSideOnItsOwnOnceTheyPart) {
+    auto same = [](int i) { return float(0.8 * std::sin(i * 0.05)); };
+    auto parting = [](int i) { return i < 2205 ? float(0.8 * std::sin(i * 0.05)) : float(0.6 * std::cos(i * 0.03)); };
+    const std::vector<int16_t> both = render_sides(same, parting);
+    const std::vector<int16_t> left_alone = render_sides(same, same);
+    const std::vector<int16_t> right_alone = render_sides(parting, parting);
+    ASSERT_EQ(both.size(), left_alone.size());
+    ASSERT_EQ(both.size(), right_alone.size());
+    size_t parted = 0;
+    for (size_t frame = 0; frame < both.size() / 2; ++frame) {
+        ASSERT_EQ(both[2 * frame], left_alone[2 * frame]) << "frame " << frame;
+        ASSERT_EQ(both[2 * frame + 1], right_alone[2 * frame + 1]) << "frame " << frame;
+        parted += both[2 * frame] != both[2 * frame + 1];
+    }
+    EXPECT_GT(parted, 1000u) << "the sides part";
+    EXPECT_EQ(both[2 * 1000], both[2 * 1000 + 1]) << "and are the same before";
+}
+
 TEST(StreamChannel, ARunStartsAtItsTimeAfterSilence) {
     for (bool live : {false, true}) {
         SCOPED_TRACE(live ? "live" : "to a file");
