@@ -119,11 +119,9 @@ std::string status_text(const std::array<std::optional<uint16_t>, 4>& voice_samp
 
 void show_player_legend()
 {
-    const uint32_t samples = program.sample_count;  // those loaded: space reaches each of them
-    if (samples == keyed_samples + 1u)
-        write_error("melvar: sample 36 has no key; space reaches it in turn\n");
-    else if (samples > keyed_samples)
-        write_error("melvar: samples 36 to " + std::to_string(samples - 1) + " have no key; space reaches them in turn\n");
+    // Of the samples loaded: space reaches each of them.
+    if (const std::string note = unkeyed_note(program.sample_count); !note.empty())
+        write_error(note);
     display = {.on = is_console(0) && is_console(2)};
     if (display.on) {
         display.names = sample_names();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "inspector/melvar.h"
+#include "inspector/sample_keys.h"
 #include "platform/machine/keyboard/key_script.h"
 #include "platform/host/host_names.h"
 #include "platform/program.h"
@@ -103,7 +104,9 @@ val list_sound_pack(const std::string& file, const std::string& name)
     settings.audio = "none";
     settings.key_script = key_script_path;
     val out = result(run_melvar(settings, {name}));
-    out.set("samples", sample_count(file));
+    const size_t samples = sample_count(file);
+    out.set("samples", samples);
+    out.set("unkeyed", inspector::unkeyed_note(uint32_t(samples)));
     return out;
 }
 

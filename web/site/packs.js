@@ -53,7 +53,8 @@ const Packs = (() => {
 
   async function listSoundPack(bytes, name) {
     const run = (await module).listSoundPack(bytes, packName(name));
-    return {exitCode: run.exitCode, listing: text(run.output), errors: text(run.errors), samples: run.samples};
+    return {exitCode: run.exitCode, listing: text(run.output), errors: text(run.errors), samples: run.samples,
+            unkeyed: run.unkeyed};
   }
 
   const devices = ['beeper', 'ssg', 'board86'];

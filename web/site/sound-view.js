@@ -12,14 +12,12 @@ const SoundView = (() => {
   const keyBytes = {' ': 0x20, Enter: 0x0D};
   for (const c of '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyBytes[c] = c.charCodeAt(0);
 
-  // The sample keys the pack has no sample for play nothing: they are shown dimmed. Samples past
-  // the last key are said to be reached by space, as melvar says when it plays.
-  function markKeys(count) {
-    const keyed = document.querySelectorAll('#keys button[data-sample]');
-    for (const button of keyed) button.classList.toggle('unused', Number(button.dataset.sample) >= count);
-    $('unkeyed').textContent = count === keyed.length + 1 ? `melvar: sample ${keyed.length} has no key; space reaches it in turn`
-                             : count > keyed.length ? `melvar: samples ${keyed.length} to ${count - 1} have no key; space reaches them in turn`
-                             : '';
+  // The sample keys the pack has no sample for play nothing: they are shown dimmed. Of samples
+  // past the last key, melvar's note says that space reaches them.
+  function markKeys(count, unkeyed) {
+    for (const button of document.querySelectorAll('#keys button[data-sample]'))
+      button.classList.toggle('unused', Number(button.dataset.sample) >= count);
+    $('unkeyed').textContent = unkeyed.trim();
   }
 
   function device() { return document.querySelector('input[name=device]:checked').value; }
@@ -140,7 +138,7 @@ const SoundView = (() => {
     $('sound').classList.remove('unplayable');
     bytes = fileBytes;
     name = fileName;
-    markKeys(run.samples);
+    markKeys(run.samples, run.unkeyed);
     return '';
   }
 
