@@ -43,20 +43,6 @@ std::optional<Box> drawn_box(const ScreenLayer& layer)
     return Box{x1, y1, x2 - x1 + 1, y2 - y1 + 1};
 }
 
-Coverage palette_coverage(const ScreenLayer& layer, const std::array<bool, 256>& set)
-{
-    std::array<bool, 256> used{};
-    for (size_t i = 0; i < layer.colours.size(); ++i)
-        if (layer.drawn[i])
-            used[layer.colours[i]] = true;
-    Coverage coverage;
-    for (int c = 0; c < 256; ++c) {
-        coverage.used += used[c];
-        coverage.uncovered += used[c] && !set[c];
-    }
-    return coverage;
-}
-
 std::vector<uint8_t> rgba_picture(const ScreenLayer& layer, const PackPalette& palette, Box box)
 {
     std::vector<uint8_t> rgba(size_t(box.width) * box.height * 4, 0);

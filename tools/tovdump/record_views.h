@@ -30,12 +30,6 @@ constexpr Box whole_screen{};
 // The smallest box holding every drawn pixel; none when nothing is drawn.
 std::optional<Box> drawn_box(const ScreenLayer& layer);
 
-// How many different colour numbers the layer draws, and how many of them `set` does not cover.
-struct Coverage {
-    int used = 0, uncovered = 0;
-};
-Coverage palette_coverage(const ScreenLayer& layer, const std::array<bool, 256>& set);
-
 // RGBA over `box`, pixels not drawn transparent.
 std::vector<uint8_t> rgba_picture(const ScreenLayer& layer, const PackPalette& palette, Box box);
 

@@ -15,6 +15,7 @@
 #include "tools/tovdump/png_writer.h"
 #include "tools/tovdump/contact_sheet.h"
 #include "tools/tovdump/record_views.h"
+#include "tools/tovdump/palette_coverage.h"
 #include "tools/tovdump/picture_palette.h"
 #include "tools/tovdump/shown_palette.h"
 
@@ -164,15 +165,8 @@ std::string describe(size_t number, const PackRecord& record)
 // numbers unset (they show as the grey ramp): empty when the palette covers them all.
 std::string coverage_note(const PackRecord& record, const ShownPalette& palette)
 {
-    const Coverage coverage = palette_coverage(decode_record(record), palette.set);
-    if (coverage.uncovered == 0)
-        return "";
-    const bool one = coverage.uncovered == 1;
-    const std::string which = coverage.used == 1 ? "the one colour number it draws"
-                                                 : std::to_string(coverage.uncovered) + " of the " +
-                                                       std::to_string(coverage.used) + " colour numbers it draws";
-    return "  note: " + which + (one ? " is" : " are") + " not set by " + palette.source +
-           (one ? "; it shows as grey\n" : "; they show as grey\n");
+    const ScreenLayer layer = decode_record(record);
+    return coverage_note(palette_coverage(layer.colours, layer.drawn, palette.set), palette.source);
 }
 
 void list_pack(const GraphicsPack& pack, const std::vector<ShownPalette>& palettes)

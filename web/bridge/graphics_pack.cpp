@@ -12,6 +12,8 @@
 #include "codec/stream_reader.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/pack_reader.h"
+#include "tools/tovdump/palette_coverage.h"
+#include "tools/tovdump/shown_palette.h"
 
 namespace web {
 namespace {
@@ -75,7 +77,8 @@ val read_graphics_pack(const std::string& file)
     return out;
 }
 
-// {indices, drawn, palette}, or {error} when the pack holds no record `n`.
+// {indices, drawn, palette, note}, or {error} when the pack holds no record `n`. The note is
+// tovdump's when the record draws colour numbers no palette record before it sets.
 val decode_record(const std::string& file, int n)
 {
     const tovdump::PackReadResult read = tovdump::read_pack(as_bytes(file));
@@ -86,16 +89,17 @@ val decode_record(const std::string& file, int n)
                              std::to_string(records.size()) + ")");
         return out;
     }
-    tovdump::PackPalette palette = tovdump::grey_ramp();
-    for (int i = 0; i <= n; ++i)
-        if (records[i].kind == tovdump::RecordKind::palette)
-            tovdump::apply_palette_record(records[i], palette);
+    const tovdump::ShownPalette palette = tovdump::palettes_for_records(read.pack, std::nullopt)[size_t(n)];
     std::vector<uint8_t> indices(codec::screen_bytes, 0), drawn(codec::screen_bytes, 0);
-    if (records[n].kind != tovdump::RecordKind::palette)
+    std::string note;
+    if (records[n].kind != tovdump::RecordKind::palette) {
         codec::read_stream(records[n].stream, indices.data(), drawn.data());
+        note = tovdump::coverage_note(tovdump::palette_coverage(indices, drawn, palette.set), palette.source);
+    }
     out.set("indices", copy_out(indices.data(), indices.size()));
     out.set("drawn", copy_out(drawn.data(), drawn.size()));
-    out.set("palette", copy_out(&palette[0][0], sizeof palette));
+    out.set("palette", copy_out(&palette.colours[0][0], sizeof palette.colours));
+    out.set("note", note);
     return out;
 }
 

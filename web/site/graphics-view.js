@@ -49,23 +49,6 @@ const GraphicsView = (() => {
     }
   }
 
-  // As tovdump notes it: how many of the colour numbers record n draws no palette record before
-  // it sets (they show in the grey ramp); '' when they are all set.
-  function coverageNote(n, r) {
-    const set = new Array(256).fill(false);
-    for (const entry of pack.records.slice(0, n + 1))
-      if (entry.kind === 'palette')
-        for (let i = 0; i < entry.count; ++i) set[(entry.first + i) % 256] = true;
-    const used = new Array(256).fill(false);
-    for (let p = 0; p < r.indices.length; ++p) if (r.drawn[p]) used[r.indices[p]] = true;
-    const usedCount = used.filter(Boolean).length;
-    const uncovered = used.filter((u, c) => u && !set[c]).length;
-    if (!uncovered) return '';
-    const one = uncovered === 1;
-    const which = usedCount === 1 ? 'the one colour number it draws' : `${uncovered} of the ${usedCount} colour numbers it draws`;
-    return `note: ${which} ${one ? 'is' : 'are'} not set by the palette records before it; ${one ? 'it shows' : 'they show'} as grey`;
-  }
-
   function zoom() { return Number(document.querySelector('input[name=zoom]:checked').value); }
 
   function applyZoom() {
@@ -80,7 +63,7 @@ const GraphicsView = (() => {
       row.classList.toggle('chosen', Number(row.dataset.n) === n);
     const entry = pack.records[n];
     const canvas = $('screen');
-    $('coverage').textContent = entry.kind === 'palette' ? '' : coverageNote(n, await record(n));
+    $('coverage').textContent = (await record(n)).note.trim();  // tovdump's, for unset colours
     if (entry.kind === 'palette') {
       const r = await record(n);
       drawSwatch(canvas, entry, r.palette);
