@@ -12,6 +12,12 @@ namespace pc98 {
 
 int run_program(const Settings& settings, const std::function<void()>& entry)
 {
+    if (!settings.unusable.empty()) {
+        for (const std::string& problem : settings.unusable)
+            std::fprintf(stderr, "pc98: %s\n", problem.c_str());
+        std::fprintf(stderr, "pc98: nothing was run\n");
+        return 1;
+    }
     try {
         MachineSession session(settings);
         try {

@@ -10,7 +10,8 @@
 namespace pc98 {
 
 // Runs `entry` as a DOS program on a fresh machine with `settings`. The entry ends with
-// dos::terminate (or by returning, exit code 0). The value is the program's exit code.
+// dos::terminate (or by returning, exit code 0). The value is the program's exit code; with
+// settings the machine cannot honour, 1 and nothing is run.
 // One machine runs at a time in a process.
 int run_program(const Settings& settings, const std::function<void()>& entry);
 

@@ -270,8 +270,6 @@ std::vector<std::pair<std::string, std::string>> Machine::prepare_for_child(bool
     keys_.release_terminal();
     ports_.flush_trace();
     std::vector<std::pair<std::string, std::string>> environment;
-    for (const std::string& name : settings_.refused)
-        environment.emplace_back(name, "");  // removed
     environment.emplace_back("PC98_SCREEN", screen_->path());
     if (!settings_.trace_path.empty())
         environment.emplace_back("PC98_TRACE_APPEND", "1");

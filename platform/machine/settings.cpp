@@ -1,6 +1,6 @@
 #include "platform/machine/settings.h"
 
-#include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -35,11 +35,33 @@ std::optional<Board86Setting> parse_board86(std::string_view text, bool& valid)
     return Board86Setting{};
 }
 
+// A setting the user gave and the machine cannot honour: running on the default instead would
+// be a run other than the one asked for, so it ends the run before it starts.
 void complain(Settings& settings, const char* name, std::string_view value, const char* expected)
 {
-    settings.refused.emplace_back(name);
-    std::fprintf(stderr, "pc98: %s=%.*s is not valid (%s); the default is kept\n", name,
-                 int(value.size()), value.data(), expected);
+    settings.unusable.push_back(std::string(name) + "=" + std::string(value) + " cannot be honoured: it takes " +
+                                expected);
+}
+
+// auto, none or wav:FILE, the kind in any case (WAV:FILE is wav:FILE); wav!:FILE is wav:FILE
+// that may replace an existing file that is not a WAV.
+std::optional<std::string> audio_setting(std::string_view text)
+{
+    auto lower = [](std::string_view word) {
+        std::string lowered(word);
+        for (char& c : lowered)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return lowered;
+    };
+    if (lower(text) == "auto" || lower(text) == "none")
+        return lower(text);
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 == text.size())
+        return std::nullopt;
+    const std::string kind = lower(text.substr(0, colon));
+    if (kind != "wav" && kind != "wav!")
+        return std::nullopt;
+    return kind + std::string(text.substr(colon));
 }
 
 } // namespace
@@ -50,9 +72,10 @@ constexpr uint32_t max_conventional_kb = 638;
 Settings Settings::from_environment()
 {
     Settings settings;
+    // Unset and empty alike leave the default.
     auto variable = [](const char* name) -> std::optional<std::string_view> {
         const char* value = std::getenv(name);
-        if (!value)
+        if (!value || !*value)
             return std::nullopt;
         return std::string_view(value);
     };
@@ -88,10 +111,10 @@ Settings Settings::from_environment()
             complain(settings, "PC98_TIMER_MHZ", *text, "2.5 or 2.0");
     }
     if (auto text = variable("PC98_AUDIO")) {
-        if (*text == "auto" || *text == "none" || (text->starts_with("wav:") && text->size() > 4))
-            settings.audio = std::string(*text);
+        if (auto audio = audio_setting(*text))
+            settings.audio = *audio;
         else
-            complain(settings, "PC98_AUDIO", *text, "auto, none or wav:FILE");
+            complain(settings, "PC98_AUDIO", *text, "auto, none, wav:FILE or wav!:FILE");
     }
     if (auto text = variable("PC98_KEYS"))
         settings.key_script = std::string(*text);

@@ -21,7 +21,7 @@ struct Settings {
     std::string screen_path;                 // PC98_SCREEN; empty = a fresh temporary screen
     std::optional<Board86Setting> board86 = Board86Setting{};  // PC98_BOARD86; nullopt = none
     bool timer_2mhz = false;                 // PC98_TIMER_MHZ=2.0 (1.9968 MHz clock)
-    std::string audio = "auto";              // PC98_AUDIO: auto, none, wav:FILE
+    std::string audio = "auto";              // PC98_AUDIO: auto, none, wav:FILE, wav!:FILE
     std::string key_script;                  // PC98_KEYS: path of a key script (virtual time)
     std::string trace_path;                  // PC98_TRACE
     bool trace_append = false;               // PC98_TRACE_APPEND=1: set for a run's child programs,
@@ -30,17 +30,17 @@ struct Settings {
     // PC98_ERROR_CONSOLE: the same for the standard error stream; unset, it follows PC98_CONSOLE.
     // A parent that keeps a child's error text sets it to sjis for the child.
     std::optional<ConsoleEncoding> error_console;
-    // The PC98_* variables whose values were not valid (the note was given): child programs
-    // run without them, on the same defaults, so that each does not give the note again.
-    std::vector<std::string> refused;
+    // One line for each PC98_* variable whose value the machine cannot honour, naming it and
+    // what it takes: run_program then starts nothing.
+    std::vector<std::string> unusable;
 
     // Tests: when set, standard output is appended here byte for byte instead of reaching
     // the terminal, whatever `console` says.
     std::string* console_capture = nullptr;
     std::string* error_capture = nullptr;  // the same for standard error
 
-    // Reads the PC98_* variables; a malformed value is reported on the error stream and the
-    // default is kept.
+    // Reads the PC98_* variables; unset or empty, a variable leaves the default. A value that
+    // cannot be honoured goes into `unusable`.
     static Settings from_environment();
 };
 

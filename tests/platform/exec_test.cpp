@@ -82,22 +82,6 @@ TEST_F(ExecTest, ChildGetsArgumentsAndTheSharedScreen)
     EXPECT_EQ(current.read("out.txt"), "-p0|name with blank|" + machine().screen().path() + "|");
 }
 
-// A setting the machine refused (with a note) is not handed on: the child runs on the same
-// default and gives no note of its own, however many children a run starts.
-TEST_F(ExecTest, ChildDoesNotSeeARefusedSetting)
-{
-    setenv("PC98_TIMER_MHZ", "3.0", 1);
-    Settings settings = test::quiet_settings();
-    settings.refused = Settings::from_environment().refused;
-    restart(settings);
-    first.write("show", "#!/bin/sh\nprintf '%s|' \"${PC98_TIMER_MHZ-unset}\" \"$PC98_SCREEN\" > \"$OUT\"\n", 0755);
-    setenv("OUT", (current / "out.txt").c_str(), 1);
-    EXPECT_EQ(run("show"), 0);
-    unsetenv("OUT");
-    unsetenv("PC98_TIMER_MHZ");
-    EXPECT_EQ(current.read("out.txt"), "unset|" + machine().screen().path() + "|");
-}
-
 TEST_F(ExecTest, ChildEndedBySignal)
 {
     first.write("dies", "#!/bin/sh\nkill -TERM $$\n", 0755);

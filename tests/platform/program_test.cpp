@@ -93,37 +93,67 @@ TEST(RunProgram, OneMachineAtATime)
     EXPECT_EQ(inner, 1);  // refused, reported on the error stream
 }
 
-TEST(Settings, ReadsTheEnvironmentAndKeepsDefaultsOnNonsense)
+// Each variable alone: a value it takes, the default when unset or empty, and a value it cannot
+// take, which names the variable, the value and what it takes and leaves the run unstarted.
+TEST(Settings, TakesWhatItCanHonourAndNamesWhatItCannot)
 {
-    setenv("PC98_XMS_KB", "2048", 1);
-    setenv("PC98_CONV_KB", "lots", 1);
-    setenv("PC98_BOARD86", "288:1", 1);
-    setenv("PC98_TIMER_MHZ", "2.0", 1);
-    setenv("PC98_CONSOLE", "utf8", 1);
-    setenv("PC98_AUDIO", "wav:", 1);
+    struct Case {
+        const char* variable;
+        const char* value;
+        bool (*holds)(const Settings&);  // null: the value is refused
+        const char* takes = nullptr;     // for a refusal, what the message says it takes
+    };
+    const Settings defaults;
+    const Case cases[] = {
+        {"PC98_XMS_KB", "2048", [](const Settings& s) { return s.xms_kb == 2048; }},
+        {"PC98_XMS_KB", "", [](const Settings& s) { return s.xms_kb == 16384; }},
+        {"PC98_XMS_KB", "-1", nullptr, "KB from 0 to 65535"},
+        {"PC98_XMS_KB", "65536", nullptr, "KB from 0 to 65535"},
+        {"PC98_CONV_KB", "lots", nullptr, "KB from 0 to 638"},
+        {"PC98_BOARD86", "288:1", [](const Settings& s) { return s.board86 && s.board86->base == 0x288 && s.board86->interrupt == 1; }},
+        {"PC98_BOARD86", "none", [](const Settings& s) { return !s.board86; }},
+        {"PC98_BOARD86", "188:9", nullptr, "none, or 188:N or 288:N with N from 0 to 3"},
+        {"PC98_TIMER_MHZ", "2.0", [](const Settings& s) { return s.timer_2mhz; }},
+        {"PC98_TIMER_MHZ", "abc", nullptr, "2.5 or 2.0"},
+        {"PC98_CONSOLE", "utf8", [](const Settings& s) { return s.console == ConsoleEncoding::utf8; }},
+        {"PC98_CONSOLE", "latin1", nullptr, "sjis, utf8 or auto"},
+        {"PC98_ERROR_CONSOLE", "latin1", nullptr, "sjis, utf8 or auto"},
+        {"PC98_AUDIO", "WAV:o.wav", [](const Settings& s) { return s.audio == "wav:o.wav"; }},
+        {"PC98_AUDIO", "wav!:o.wav", [](const Settings& s) { return s.audio == "wav!:o.wav"; }},
+        {"PC98_AUDIO", "None", [](const Settings& s) { return s.audio == "none"; }},
+        {"PC98_AUDIO", "", [](const Settings& s) { return s.audio == "auto"; }},
+        {"PC98_AUDIO", "wav:", nullptr, "auto, none, wav:FILE or wav!:FILE"},
+        {"PC98_AUDIO", "mp3:o.mp3", nullptr, "auto, none, wav:FILE or wav!:FILE"},
+    };
+    for (const Case& c : cases) {
+        setenv(c.variable, c.value, 1);
+        const Settings s = Settings::from_environment();
+        unsetenv(c.variable);
+        const std::string label = std::string(c.variable) + "=" + c.value;
+        if (c.holds) {
+            EXPECT_TRUE(s.unusable.empty()) << label;
+            EXPECT_TRUE(c.holds(s)) << label;
+        } else {
+            ASSERT_EQ(s.unusable.size(), 1u) << label;
+            EXPECT_EQ(s.unusable[0], label + " cannot be honoured: it takes " + c.takes);
+        }
+    }
+}
+
+// A setting that cannot be honoured starts nothing, and every such setting is named.
+TEST(RunProgram, SettingsThatCannotBeHonouredStartNothing)
+{
+    Settings settings = test::quiet_settings();
+    settings.unusable = {"PC98_XMS_KB=-1 cannot be honoured: it takes KB from 0 to 65535",
+                         "PC98_TIMER_MHZ=abc cannot be honoured: it takes 2.5 or 2.0"};
+    bool ran = false;
     testing::internal::CaptureStderr();
-    Settings s = Settings::from_environment();
-    std::string complaints = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(s.xms_kb, 2048u);
-    EXPECT_EQ(s.conventional_kb, 512u);
-    ASSERT_TRUE(s.board86);
-    EXPECT_EQ(s.board86->base, 0x288);
-    EXPECT_EQ(s.board86->interrupt, 1);
-    EXPECT_TRUE(s.timer_2mhz);
-    EXPECT_EQ(s.console, ConsoleEncoding::utf8);
-    EXPECT_EQ(s.audio, "auto");
-    EXPECT_NE(complaints.find("PC98_CONV_KB=lots"), std::string::npos);
-    EXPECT_NE(complaints.find("PC98_AUDIO=wav:"), std::string::npos);
-    setenv("PC98_BOARD86", "none", 1);
-    setenv("PC98_XMS_KB", "65536", 1);
-    testing::internal::CaptureStderr();
-    s = Settings::from_environment();
-    testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(s.board86);
-    EXPECT_EQ(s.xms_kb, 16384u);
-    for (const char* name : {"PC98_XMS_KB", "PC98_CONV_KB", "PC98_BOARD86", "PC98_TIMER_MHZ", "PC98_CONSOLE",
-                             "PC98_AUDIO"})
-        unsetenv(name);
+    EXPECT_EQ(run_program(settings, [&] { ran = true; }), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pc98: PC98_XMS_KB=-1 cannot be honoured: it takes KB from 0 to 65535\n"
+              "pc98: PC98_TIMER_MHZ=abc cannot be honoured: it takes 2.5 or 2.0\n"
+              "pc98: nothing was run\n");
+    EXPECT_FALSE(ran);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
             cli::answer_standard_option(melvar, arguments, [] { return pc98::run_program(inspector::print_usage_text); }))
         return *exit_code;
     const pc98::Settings settings = pc98::Settings::from_environment();
-    for (const std::string& note : melvar_notes::notes_for(arguments, settings))
-        std::fprintf(stderr, "melvar: %s\n", note.c_str());
+    if (settings.unusable.empty())  // else nothing runs for the notes to be about
+        for (const std::string& note : melvar_notes::notes_for(arguments, settings))
+            std::fprintf(stderr, "melvar: %s\n", note.c_str());
     return pc98::run_program(settings, [&] { inspector::melvar(arguments); });
 }

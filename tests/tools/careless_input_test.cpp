@@ -1,0 +1,107 @@
+// The programs of the build fed what careless hands and scripts feed them: settings they cannot
+// honour, their own inputs named as outputs, devices, FIFOs and folders named as files. Every
+// case says how the run ends, what it says, and that the files it names come out as they went in.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/temp_dir.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* command;                // run in a scratch folder holding the fixtures below
+    std::vector<const char*> unchanged;  // files that must keep their bytes and their time
+    int exit_code;
+    const char* message;  // a part of standard error ("" when it must be empty)
+    bool prints = false;  // whether standard output may hold anything
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// The fixtures: the example sound pack as p.roz, a key script, a picture, a graphics pack, a
+// folder and a FIFO.
+void make_fixtures(const pc98::test::TempDir& folder)
+{
+    const std::string setup = "cd '" + folder.path() + "' && cp '" EXAMPLES_DIR "/sounds/example.roz' p.roz && "
+                              "cp '" EXAMPLES_DIR "/sounds/beep.wav' beep.wav && "
+                              "printf '0.0 0\\n0.1 esc\\n' > keys.txt && printf 'not a sound\\n' > notes.txt && "
+                              "mkdir folder && mkfifo fifo";
+    ASSERT_EQ(std::system(setup.c_str()), 0);
+}
+
+struct FileState {
+    std::string bytes;
+    timespec modified{};
+    bool operator==(const FileState& other) const
+    {
+        return bytes == other.bytes && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileState state_of(const pc98::test::TempDir& folder, const std::string& name)
+{
+    struct stat status {};
+    stat((folder / name).c_str(), &status);
+    return {folder.read(name), status.st_mtim};
+}
+
+class CarelessInput : public testing::TestWithParam<Case> {};
+
+TEST_P(CarelessInput, EndsAsItShouldAndLosesNothing)
+{
+    const Case& c = GetParam();
+    pc98::test::TempDir folder;
+    make_fixtures(folder);
+    std::map<std::string, FileState> before;
+    for (const char* name : c.unchanged)
+        before[name] = state_of(folder, name);
+    // A run that waits on a FIFO is stopped after 20 s and fails the case (exit 124).
+    const std::string command = "cd '" + folder.path() + "' && PATH='" PROGRAMS_DIR ":'\"$PATH\" PC98_CONSOLE=sjis "
+                                "timeout 20 sh -c '" + c.command + "' > run.out 2> run.err < /dev/null";
+    const int status = std::system(command.c_str());
+    const std::string out = folder.read("run.out"), err = folder.read("run.err");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exit_code) << err;
+    if (*c.message) {
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(err, "");
+    }
+    if (!c.prints) {
+        EXPECT_EQ(out, "");
+    }
+    for (const char* name : c.unchanged)
+        EXPECT_TRUE(state_of(folder, name) == before[name]) << name << " was changed";
+}
+
+const Case settings_cases[] = {
+    {"xms_below_zero", "PC98_XMS_KB=-1 melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_XMS_KB=-1 cannot be honoured: it takes KB from 0 to 65535\npc98: nothing was run\n"},
+    {"timer_not_a_number", "PC98_TIMER_MHZ=abc melvar p.roz", {"p.roz"}, 1,
+     "pc98: PC98_TIMER_MHZ=abc cannot be honoured: it takes 2.5 or 2.0\n"},
+    {"board_setting_past_3", "PC98_BOARD86=188:9 melvar -H p.roz", {"p.roz"}, 1,
+     "pc98: PC98_BOARD86=188:9 cannot be honoured: it takes none, or 188:N or 288:N with N from 0 to 3\n"},
+    {"console_unknown", "PC98_CONSOLE=latin1 melvar p.roz", {"p.roz"}, 1,
+     "pc98: PC98_CONSOLE=latin1 cannot be honoured: it takes sjis, utf8 or auto\n"},
+    {"tov_with_a_bad_setting", "PC98_CONV_KB=lots tov t.mak", {}, 1, "pc98: PC98_CONV_KB=lots cannot be honoured"},
+    {"audio_kind_unknown", "PC98_AUDIO=mp3:o.mp3 melvar p.roz", {"p.roz"}, 1,
+     "pc98: PC98_AUDIO=mp3:o.mp3 cannot be honoured: it takes auto, none, wav:FILE or wav!:FILE\n"},
+    // Upper case WAV: is wav:, and writes the file.
+    {"audio_upper_case", "PC98_KEYS=keys.txt PC98_AUDIO=WAV:o.wav melvar -S p.roz && test -s o.wav", {"p.roz"}, 0,
+     "", true},
+    // Empty is the default, as unset.
+    {"empty_is_the_default", "PC98_XMS_KB= PC98_TIMER_MHZ= PC98_BOARD86= PC98_CONSOLE= PC98_AUDIO=none melvar p.roz", {"p.roz"}, 0,
+     "", true},
+};
+INSTANTIATE_TEST_SUITE_P(Settings, CarelessInput, testing::ValuesIn(settings_cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
