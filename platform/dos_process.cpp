@@ -58,7 +58,7 @@ uint8_t read_key() { return Machine::running().dos_call().read_key(); }
 Result<int> exec(const char* program, std::span<const std::string> arguments, std::string* errors)
 {
     Machine& machine = Machine::running().dos_call();
-    auto file = find_program(program, std::getenv("PATH"));
+    auto file = machine.program_search().find(program, std::getenv("PATH"));
     if (!file)
         return {0, Error::file_not_found};
     auto exit_code = host::run_child(*file, program, arguments, machine.prepare_for_child(errors != nullptr),

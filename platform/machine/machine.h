@@ -29,6 +29,7 @@
 #include "platform/machine/dos/file_table.h"
 #include "platform/machine/dos/keys.h"
 #include "platform/machine/dos/memory_arena.h"
+#include "platform/machine/dos/program_search.h"
 #include "platform/machine/keyboard/keyboard.h"
 #include "platform/machine/live_clock.h"
 #include "platform/machine/memory/address_space.h"
@@ -136,6 +137,7 @@ public:
     Console& console() { return console_; }
     Console& error_console() { return error_console_; }
     dos::KeyInput& keys() { return keys_; }
+    dos::ProgramSearch& program_search() { return program_search_; }
     Scheduler& scheduler() { return scheduler_; }
     InterruptControllers& interrupt_controllers() { return pics_; }
     IntervalTimer& interval_timer() { return pit_; }
@@ -208,6 +210,7 @@ private:
     Console console_;
     Console error_console_;
     dos::KeyInput keys_;
+    dos::ProgramSearch program_search_;
 
     std::array<Service, 256> services_;
     std::vector<std::pair<FarPtr, Service>> far_entries_;

@@ -29,6 +29,12 @@ protected:
         auto result = dos::exec(program, arguments);
         return result ? result.value : -int(result.error);
     }
+    // A run keeps what its searches found: a program added since is seen by the next run.
+    int run_anew(const char* program)
+    {
+        restart(test::quiet_settings());
+        return run(program);
+    }
 
     test::TempDir current, first, second;  // the current directory, then PATH in this order
     std::string saved_path;
@@ -38,22 +44,46 @@ protected:
 TEST_F(ExecTest, CurrentDirectoryThenPathInOrder)
 {
     second.write("prog", exits_with(3), 0755);
+    EXPECT_EQ(run_anew("prog"), 3);
+    first.write("prog", exits_with(2), 0755);
+    EXPECT_EQ(run_anew("prog"), 2);
+    current.write("prog.EXE", exits_with(1), 0755);
+    EXPECT_EQ(run_anew("prog"), 1) << "any name in the current directory comes before PATH";
+}
+
+TEST_F(ExecTest, ARunKeepsWhatItFound)
+{
+    second.write("prog", exits_with(3), 0755);
     EXPECT_EQ(run("prog"), 3);
     first.write("prog", exits_with(2), 0755);
-    EXPECT_EQ(run("prog"), 2);
-    current.write("prog.EXE", exits_with(1), 0755);
-    EXPECT_EQ(run("prog"), 1) << "any name in the current directory comes before PATH";
+    EXPECT_EQ(run("prog"), 3) << "the program found first is started again";
+    EXPECT_EQ(run_anew("prog"), 2);
+}
+
+// The forms a name is tried in before a folder is read give what matching by case gives: the
+// first name in byte order that matches, the upper-case one where it is there.
+TEST_F(ExecTest, CaseFormsFindTheFirstMatchInByteOrder)
+{
+    first.write("Prog", exits_with(3), 0755);
+    EXPECT_EQ(run_anew("prog"), 3);
+    first.write("pRoG", exits_with(4), 0755);
+    EXPECT_EQ(run_anew("prog"), 3) << "Prog comes before pRoG";
+    first.write("PROG", exits_with(5), 0755);
+    EXPECT_EQ(run_anew("prog"), 5);
+    EXPECT_EQ(run_anew("pROG"), 5);
+    second.write("tool.com", exits_with(6), 0755);
+    EXPECT_EQ(run_anew("TOOL"), 6) << "the extension is matched by case too";
 }
 
 TEST_F(ExecTest, NameUnchangedThenComThenExe)
 {
     first.write("prog.EXE", exits_with(5), 0755);
-    EXPECT_EQ(run("prog"), 5);
+    EXPECT_EQ(run_anew("prog"), 5);
     first.write("prog.COM", exits_with(4), 0755);
-    EXPECT_EQ(run("prog"), 4);
+    EXPECT_EQ(run_anew("prog"), 4);
     first.write("prog", exits_with(2), 0755);
-    EXPECT_EQ(run("prog"), 2);
-    EXPECT_EQ(run("PROG"), 2) << "names match whatever their case";
+    EXPECT_EQ(run_anew("prog"), 2);
+    EXPECT_EQ(run_anew("PROG"), 2) << "names match whatever their case";
 }
 
 TEST_F(ExecTest, OnlyExecutableFilesCount)
