@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/pictures/picvu_in_process.h"
-#include "tools/picvu/pi_writer.h"
-#include "tools/tovdump/mag_writer.h"
-#include "tools/tovdump/png_writer.h"
+#include "pictures/pi_writer.h"
+#include "pictures/mag_writer.h"
+#include "pictures/png_writer.h"
 
 namespace {
 
@@ -44,21 +44,21 @@ struct Files {
     {
         std::filesystem::create_directories(folder);
         std::vector<uint8_t> numbers = picture();
-        std::vector<tovdump::PngColour> png_palette;
-        std::vector<picvu::Rgb> palette;
-        tovdump::MagPicture mag_picture{0, 0, width - 1, height - 1, numbers, false, {}, "bench", "art"};
+        std::vector<pictures::PngColour> png_palette;
+        std::vector<pictures::Rgb> palette;
+        pictures::MagPicture mag_picture{0, 0, width - 1, height - 1, numbers, false, {}, "bench", "art"};
         for (int i = 0; i < 16; ++i) {
             uint8_t r = uint8_t(i * 17), g = uint8_t((15 - i) * 17), b = uint8_t((i * 7 % 16) * 17);
             png_palette.push_back({r, g, b});
             palette.push_back({r, g, b});
             mag_picture.palette[i] = {r, g, b};
         }
-        save(png, tovdump::encode_png_indexed({width, height, 4, numbers, png_palette, {}, false}));
-        save(mag, tovdump::encode_mag(mag_picture));
-        save(pi, picvu::encode_pi(width, height, numbers, palette, "art"));
+        save(png, pictures::encode_png_indexed({width, height, 4, numbers, png_palette, {}, false}));
+        save(mag, pictures::encode_mag(mag_picture));
+        save(pi, pictures::encode_pi(width, height, numbers, palette, "art"));
     }
     ~Files() { std::filesystem::remove_all(folder); }
-    static void save(const std::string& path, const std::vector<uint8_t>& bytes) { tovdump::save_file(path, bytes); }
+    static void save(const std::string& path, const std::vector<uint8_t>& bytes) { pictures::save_file(path, bytes); }
 };
 
 const Files& files()

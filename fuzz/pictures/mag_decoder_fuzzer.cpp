@@ -5,10 +5,10 @@
 #include <span>
 
 #include "fuzz/pictures/pc98_picture_check.h"
-#include "tools/picvu/mag_reader.h"
+#include "pictures/mag_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    check_pc98_picture(picvu::decode_mag(std::span<const uint8_t>(data, size)));
+    check_pc98_picture(pictures::decode_mag(std::span<const uint8_t>(data, size)));
     return 0;
 }

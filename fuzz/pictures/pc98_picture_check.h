@@ -4,15 +4,15 @@
 #pragma once
 #include <cstddef>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-inline void check_pc98_picture(const picvu::DecodeResult& decoded)
+inline void check_pc98_picture(const pictures::DecodeResult& decoded)
 {
     if (!decoded)
         return;
-    const picvu::Picture& picture = decoded.picture;
+    const pictures::Picture& picture = decoded.picture;
     size_t pixels = size_t(picture.width) * picture.height;
-    if (!picture.indexed || picture.width > picvu::screen_width || picture.height > picvu::screen_height ||
+    if (!picture.indexed || picture.width > pictures::screen_width || picture.height > pictures::screen_height ||
         picture.pixels.size() != pixels || picture.opaque.size() != pixels ||
         (picture.palette.size() != 16 && picture.palette.size() != 256))
         __builtin_trap();

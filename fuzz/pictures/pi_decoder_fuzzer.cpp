@@ -5,10 +5,10 @@
 #include <span>
 
 #include "fuzz/pictures/pc98_picture_check.h"
-#include "tools/picvu/pi_reader.h"
+#include "pictures/pi_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    check_pc98_picture(picvu::decode_pi(std::span<const uint8_t>(data, size)));
+    check_pc98_picture(pictures::decode_pi(std::span<const uint8_t>(data, size)));
     return 0;
 }

@@ -13,8 +13,8 @@
 #include "codec/stream_reader.h"
 #include "tests/pictures/mag_pi_expected.h"
 #include "tests/pictures/picture_fixtures.h"
-#include "tools/picvu/decode.h"
-#include "tools/picvu/pi_writer.h"
+#include "pictures/decode.h"
+#include "pictures/pi_writer.h"
 #include "tools/tovdump/pack_reader.h"
 
 using namespace pictures_test;
@@ -66,9 +66,9 @@ protected:
                                 {"mag16_200line.mag", "lines.mag"}, {"pi16_codes.pi", "codes.pi"}})
             std::filesystem::copy_file(mag_pi_folder + "/" + from, folder->file(to));
         write_file(folder->file("back.png"),
-                   tovdump::encode_png_indexed({W, H, 8, numbers(W, H, backdrop), distinct_palette(256), {}, false}));
+                   pictures::encode_png_indexed({W, H, 8, numbers(W, H, backdrop), distinct_palette(256), {}, false}));
         write_file(folder->file("four.png"),
-                   tovdump::encode_png_indexed({W, 400, 4, numbers(W, 400, sixteen), distinct_palette(16), {}, false}));
+                   pictures::encode_png_indexed({W, 400, 4, numbers(W, 400, sixteen), distinct_palette(16), {}, false}));
         write_text(folder->file("t.mak"),
                    "TOV PC-98 pictures\r\nout.tov\r\nPC-98 art\r\n.\r\n"
                    "pal0 16 codes.pi;\r\n"
@@ -200,7 +200,7 @@ TEST_F(MagPiPack, TovdumpMagWritesRecordsThatPicvuDrawsToTheSameNumbers)
             }
         EXPECT_EQ(wrong, 0);
         int entries = largest < 16 ? 16 : 256;
-        picvu::DecodeResult decoded = picvu::decode_picture(read_file(out + name));
+        pictures::DecodeResult decoded = pictures::decode_picture(read_file(out + name));
         ASSERT_TRUE(decoded) << decoded.error;
         EXPECT_EQ(int(decoded.picture.palette.size()), entries);
         EXPECT_NE(decoded.picture.text.find("PC-98 art"), std::string::npos);
@@ -261,7 +261,7 @@ void expect_reference_agrees(const std::string& path)
     SCOPED_TRACE(path);
     ScratchFolder scratch;
     int status = run_command("'" REFERENCE_READER "' '" + path + "' '" + scratch.file("out") + "' 2> /dev/null");
-    picvu::DecodeResult ours = picvu::decode_picture(read_file(path));
+    pictures::DecodeResult ours = pictures::decode_picture(read_file(path));
     if (!ours) {
         EXPECT_EQ(status, 1) << "picvu refuses it: " << ours.error;
         return;
@@ -272,7 +272,7 @@ void expect_reference_agrees(const std::string& path)
     size_t entries = ref[0] | ref[1] << 8;
     EXPECT_EQ(entries, ours.picture.palette.size());
     for (size_t i = 0; i < 256; ++i) {
-        picvu::Rgb want = i < ours.picture.palette.size() ? ours.picture.palette[i] : picvu::Rgb{};
+        pictures::Rgb want = i < ours.picture.palette.size() ? ours.picture.palette[i] : pictures::Rgb{};
         EXPECT_TRUE(ref[2 + 3 * i] == want.red && ref[3 + 3 * i] == want.green && ref[4 + 3 * i] == want.blue)
             << "entry " << i;
     }
@@ -284,7 +284,7 @@ void expect_reference_agrees(const std::string& path)
     const uint8_t* numbers = &ref[2 + 768];
     const uint8_t* drawn = numbers + W * H;
     int wrong_number = 0, wrong_drawn = 0;
-    const picvu::Picture& picture = ours.picture;
+    const pictures::Picture& picture = ours.picture;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             int i = y * W + x;
@@ -358,7 +358,7 @@ TEST(MagPiExample, TheBundledPc98ScriptBuildsItsPack)
     EXPECT_EQ(record_screen(read.pack.records[3]), alone);
 }
 
-// Pi pictures from picvu's own writer (odd widths, lines that wrap into the next, long runs and
+// Pi pictures from our own writer (odd widths, lines that wrap into the next, long runs and
 // noise, 16 and 256 colours): drawn to their numbers, and read the same by the other reader.
 TEST(MagPiReference, AgreesOnPiPicturesOfManyShapes)
 {
@@ -374,14 +374,14 @@ TEST(MagPiReference, AgreesOnPiPicturesOfManyShapes)
             int band = (x / 5 + y / 3) % shape.colours;
             return (noise >> 16) % 7 == 0 ? int(noise >> 8) % shape.colours : band;
         });
-        std::vector<picvu::Rgb> palette;
+        std::vector<pictures::Rgb> palette;
         for (int i = 0; i < shape.colours; ++i)
             palette.push_back({uint8_t(i * 16), uint8_t(255 - i), uint8_t(i * 7)});
         std::string path = scratch.file("p" + std::to_string(shape.width) + ".pi");
-        write_file(path, picvu::encode_pi(shape.width, shape.height, dots, palette, "shapes"));
-        picvu::DecodeResult decoded = picvu::decode_picture(read_file(path));
+        write_file(path, pictures::encode_pi(shape.width, shape.height, dots, palette, "shapes"));
+        pictures::DecodeResult decoded = pictures::decode_picture(read_file(path));
         ASSERT_TRUE(decoded) << decoded.error;
-        const picvu::Picture& p = decoded.picture;
+        const pictures::Picture& p = decoded.picture;
         int wrong = 0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)

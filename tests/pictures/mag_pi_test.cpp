@@ -7,7 +7,7 @@
 
 #include "tests/pictures/mag_pi_expected.h"
 #include "tests/pictures/picture_fixtures.h"
-#include "tools/picvu/decode.h"
+#include "pictures/decode.h"
 
 using namespace pictures_test;
 
@@ -109,7 +109,7 @@ TEST(MagPiFiles, EveryPrefixOfAGoodFileIsRefusedCleanly)
         std::vector<uint8_t> bytes = read_file(mag_pi_folder + "/" + d.file);
         for (size_t size = 0; size < bytes.size(); ++size) {
             std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + size);  // exact size: ASan sees past it
-            picvu::DecodeResult result = picvu::decode_picture(cut);
+            pictures::DecodeResult result = pictures::decode_picture(cut);
             if (result) {
                 EXPECT_GE(size + 4, bytes.size()) << d.file << " decoded from " << size << " bytes";
             }

@@ -58,17 +58,17 @@ std::string read_text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<tovdump::PngColour> distinct_palette(int count)
+std::vector<pictures::PngColour> distinct_palette(int count)
 {
-    std::vector<tovdump::PngColour> palette;
+    std::vector<pictures::PngColour> palette;
     for (int i = 0; i < count; ++i)
         palette.push_back({uint8_t(i * 7 + 1), uint8_t(255 - i), uint8_t(i * 3 + 2)});
     return palette;
 }
 
-std::vector<picvu::Rgb> as_rgb(const std::vector<tovdump::PngColour>& palette)
+std::vector<pictures::Rgb> as_rgb(const std::vector<pictures::PngColour>& palette)
 {
-    std::vector<picvu::Rgb> rgb;
+    std::vector<pictures::Rgb> rgb;
     for (const auto& c : palette)
         rgb.push_back({c.red, c.green, c.blue});
     return rgb;

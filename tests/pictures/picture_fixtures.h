@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "platform/host/screen_file.h"
-#include "tools/picvu/picture_writers.h"
-#include "tools/tovdump/png_writer.h"
+#include "pictures/gif_writer.h"
+#include "pictures/bmp_writer.h"
+#include "pictures/png_writer.h"
 
 namespace pictures_test {
 
@@ -47,8 +48,8 @@ std::vector<uint8_t> numbers(int width, int height, Pattern pattern)
 }
 
 // `count` distinct colours, entry i = (i * 7 + 1, 255 - i, i * 3 + 2) in its low bits.
-std::vector<tovdump::PngColour> distinct_palette(int count);
-std::vector<picvu::Rgb> as_rgb(const std::vector<tovdump::PngColour>& palette);
+std::vector<pictures::PngColour> distinct_palette(int count);
+std::vector<pictures::Rgb> as_rgb(const std::vector<pictures::PngColour>& palette);
 
 // A PNG written field by field through libpng: `rows` holds the rows as stored (unfiltered
 // samples, 16-bit samples big-endian), `key` the tRNS key of a grey or RGB picture.

@@ -38,7 +38,7 @@ protected:
             }
         EXPECT_EQ(wrong, 0);
     }
-    void expect_palette(const std::vector<tovdump::PngColour>& palette)
+    void expect_palette(const std::vector<pictures::PngColour>& palette)
     {
         for (int i = 0; i < 256; ++i) {
             pc98::PaletteEntry got = screen->palette()[i];
@@ -110,10 +110,10 @@ class IndexedPng : public PicvuTest, public testing::WithParamInterface<IndexedP
 TEST_P(IndexedPng, KeepsColourNumbersAndLoadsExactlyItsPalette)
 {
     const IndexedPngCase& c = GetParam();
-    tovdump::IndexedPng png{c.width, c.height, c.bit_depth,
+    pictures::IndexedPng png{c.width, c.height, c.bit_depth,
                             numbers(c.width, c.height, [&](int x, int y) { return (x * 3 + y * 5) % c.colours; }),
                             distinct_palette(c.colours), {}, c.interlaced};
-    PicvuRun run = picvu({"-p0", save("a.png", tovdump::encode_png_indexed(png))});
+    PicvuRun run = picvu({"-p0", save("a.png", pictures::encode_png_indexed(png))});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     expect_alone(png.pixels, c.width, c.height);
     expect_palette(png.palette);
@@ -130,9 +130,9 @@ TEST_F(PicvuTest, GifKeepsColourNumbersOfItsFirstImageInterlacedOrNot)
 {
     for (bool interlaced : {false, true}) {
         fill_screen(0xAB);
-        picvu::GifPicture gif{50, 23, numbers(50, 23, [](int x, int y) { return (x + 2 * y) % 8; }),
+        pictures::GifPicture gif{50, 23, numbers(50, 23, [](int x, int y) { return (x + 2 * y) % 8; }),
                               as_rgb(distinct_palette(8)), 3, interlaced};
-        PicvuRun run = picvu({"-p2", save("a.gif", picvu::encode_gif(gif))});
+        PicvuRun run = picvu({"-p2", save("a.gif", pictures::encode_gif(gif))});
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         expect_alone(gif.pixels, 50, 23);  // colour 3 is transparent, but drawn without -t
         expect_palette(distinct_palette(8));
@@ -142,7 +142,7 @@ TEST_F(PicvuTest, GifKeepsColourNumbersOfItsFirstImageInterlacedOrNot)
 TEST_F(PicvuTest, BmpIndexedRowsWorkedOutByHand)
 {
     std::vector<uint8_t> three_colours = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0};
-    std::vector<tovdump::PngColour> three_rgb = {{0x30, 0x20, 0x10}, {0x60, 0x50, 0x40}, {0x90, 0x80, 0x70}};
+    std::vector<pictures::PngColour> three_rgb = {{0x30, 0x20, 0x10}, {0x60, 0x50, 0x40}, {0x90, 0x80, 0x70}};
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
@@ -191,7 +191,7 @@ TEST_F(PicvuTest, TrueColourPicturesAreQuantisedOntoTheirOwnPalette)
         {"rgb.png", simple_png(64, 40, PNG_FORMAT_RGB, rgb), false},
         {"rgba.png", simple_png(64, 40, PNG_FORMAT_RGBA, rgba), false},
         {"grey.png", simple_png(64, 40, PNG_FORMAT_GRAY, grey), true},
-        {"rgb.bmp", picvu::encode_bmp(64, 40, rgb, {}), false},
+        {"rgb.bmp", pictures::encode_bmp(64, 40, rgb, {}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,8 +263,8 @@ std::vector<int> mapped_sprite()
 
 TEST_F(DrawOver, IndexedPictureWithAnotherPaletteTakesTheNearestColours)
 {
-    tovdump::IndexedPng png{8, 4, 8, sprite_numbers(), {{10, 0, 0}, {240, 10, 0}, {0, 10, 240}, {1, 2, 3}}, {255, 255, 255, 0}, false};
-    PicvuRun run = picvu({"-t", "-p1", save("s.png", tovdump::encode_png_indexed(png))});
+    pictures::IndexedPng png{8, 4, 8, sprite_numbers(), {{10, 0, 0}, {240, 10, 0}, {0, 10, 240}, {1, 2, 3}}, {255, 255, 255, 0}, false};
+    PicvuRun run = picvu({"-t", "-p1", save("s.png", pictures::encode_png_indexed(png))});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     expect_over(mapped_sprite());
 }
@@ -273,8 +273,8 @@ TEST_F(DrawOver, IndexedPictureWithTheScreensPaletteKeepsItsNumbers)
 {
     // The entries used by opaque pixels (0, 1, 2) agree with the screen; the transparent
     // entry 3 may differ.
-    tovdump::IndexedPng png{8, 4, 2, sprite_numbers(), {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {9, 9, 9}}, {255, 255, 255, 0}, false};
-    PicvuRun run = picvu({"-t", "-p3", save("s.png", tovdump::encode_png_indexed(png))});
+    pictures::IndexedPng png{8, 4, 2, sprite_numbers(), {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {9, 9, 9}}, {255, 255, 255, 0}, false};
+    PicvuRun run = picvu({"-t", "-p3", save("s.png", pictures::encode_png_indexed(png))});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     std::vector<int> drawn;
     for (int y = 0; y < 4; ++y)
@@ -285,8 +285,8 @@ TEST_F(DrawOver, IndexedPictureWithTheScreensPaletteKeepsItsNumbers)
 
 TEST_F(DrawOver, GifTransparentIndexIsLeftAlone)
 {
-    picvu::GifPicture gif{8, 4, sprite_numbers(), {{10, 0, 0}, {240, 10, 0}, {0, 10, 240}, {1, 2, 3}}, 3, false};
-    PicvuRun run = picvu({"-t", "-p1", save("s.gif", picvu::encode_gif(gif))});
+    pictures::GifPicture gif{8, 4, sprite_numbers(), {{10, 0, 0}, {240, 10, 0}, {0, 10, 240}, {1, 2, 3}}, 3, false};
+    PicvuRun run = picvu({"-t", "-p1", save("s.gif", pictures::encode_gif(gif))});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     expect_over(mapped_sprite());
 }
@@ -319,9 +319,9 @@ TEST_F(PicvuTest, LargerPicturesAreClippedToTheScreenWithANote)
         const char* name;
         std::vector<uint8_t> file;
     } cases[] = {
-        {"big.png", tovdump::encode_png_indexed({700, 500, 8, numbers(700, 500, pattern), distinct_palette(256), {}, false})},
+        {"big.png", pictures::encode_png_indexed({700, 500, 8, numbers(700, 500, pattern), distinct_palette(256), {}, false})},
         // Bottom-up: the rows kept are the top ones, stored last.
-        {"big.bmp", picvu::encode_bmp(700, 500, numbers(700, 500, pattern), as_rgb(distinct_palette(256)))},
+        {"big.bmp", pictures::encode_bmp(700, 500, numbers(700, 500, pattern), as_rgb(distinct_palette(256)))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +392,7 @@ TEST_F(PicvuTest, BitFieldBmpsLoad)
 // A PNG whose pixel data is complete but whose IEND chunk is gone is drawn, with a note.
 TEST_F(PicvuTest, PngWithoutItsEndIsDrawnWithANote)
 {
-    std::vector<uint8_t> png = tovdump::encode_png_indexed({20, 20, 8, numbers(20, 20, [](int x, int y) { return x + y; }), distinct_palette(40), {}, false});
+    std::vector<uint8_t> png = pictures::encode_png_indexed({20, 20, 8, numbers(20, 20, [](int x, int y) { return x + y; }), distinct_palette(40), {}, false});
     ASSERT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
     png.resize(png.size() - 12);
     PicvuRun run = picvu({save("cut.png", png)});
@@ -403,8 +403,8 @@ TEST_F(PicvuTest, PngWithoutItsEndIsDrawnWithANote)
 
 TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
 {
-    std::vector<uint8_t> png = tovdump::encode_png_indexed({20, 20, 8, numbers(20, 20, [](int x, int) { return x; }), distinct_palette(20), {}, false});
-    std::vector<uint8_t> gif = picvu::encode_gif({20, 20, numbers(20, 20, [](int x, int) { return x % 4; }), as_rgb(distinct_palette(4)), -1, false});
+    std::vector<uint8_t> png = pictures::encode_png_indexed({20, 20, 8, numbers(20, 20, [](int x, int) { return x; }), distinct_palette(20), {}, false});
+    std::vector<uint8_t> gif = pictures::encode_gif({20, 20, numbers(20, 20, [](int x, int) { return x % 4; }), as_rgb(distinct_palette(4)), -1, false});
     // What stands at the picture's name when `file` is empty.
     enum class Made { nothing, folder, fifo, huge };
     struct Case {

@@ -78,7 +78,7 @@ void expect_record(const tovdump::PackRecord& record, const Screen& expected,
     EXPECT_EQ(missing, 0);
 }
 
-void expect_palette(const tovdump::PackRecord& record, const std::vector<tovdump::PngColour>& palette)
+void expect_palette(const tovdump::PackRecord& record, const std::vector<pictures::PngColour>& palette)
 {
     ASSERT_EQ(record.kind, tovdump::RecordKind::palette);
     std::vector<uint8_t> rgb;
@@ -95,19 +95,19 @@ std::vector<uint8_t> numbers_of(int width, int height, uint8_t (*pixel)(int, int
 TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
 {
     ScratchFolder folder;
-    std::vector<tovdump::PngColour> palette = distinct_palette(256);
-    std::vector<tovdump::PngColour> gif_palette = distinct_palette(16);
+    std::vector<pictures::PngColour> palette = distinct_palette(256);
+    std::vector<pictures::PngColour> gif_palette = distinct_palette(16);
     for (auto& c : gif_palette)
         c.blue = uint8_t(c.blue ^ 0x55);  // a palette of its own
     std::vector<uint8_t> alphas(256, 255);
     alphas[key] = 0;
 
-    write_file(folder.file("a.png"), tovdump::encode_png_indexed({W, H, 8, numbers_of(W, H, backdrop), palette, {}, false}));
-    write_file(folder.file("b.png"), tovdump::encode_png_indexed({W, H, 8, numbers_of(W, H, changed), palette, {}, true}));
-    write_file(folder.file("s.png"), tovdump::encode_png_indexed({sprite_w, sprite_h, 8, numbers_of(sprite_w, sprite_h, sprite), palette, alphas, false}));
-    write_file(folder.file("g.gif"), picvu::encode_gif({gif_w, gif_h, numbers_of(gif_w, gif_h, gif_pixel), as_rgb(gif_palette), -1, true}));
-    std::vector<picvu::Rgb> bmp_palette = as_rgb(distinct_palette(32));
-    write_file(folder.file("m.bmp"), picvu::encode_bmp(bmp_w, bmp_h, numbers_of(bmp_w, bmp_h, bmp_pixel), bmp_palette));
+    write_file(folder.file("a.png"), pictures::encode_png_indexed({W, H, 8, numbers_of(W, H, backdrop), palette, {}, false}));
+    write_file(folder.file("b.png"), pictures::encode_png_indexed({W, H, 8, numbers_of(W, H, changed), palette, {}, true}));
+    write_file(folder.file("s.png"), pictures::encode_png_indexed({sprite_w, sprite_h, 8, numbers_of(sprite_w, sprite_h, sprite), palette, alphas, false}));
+    write_file(folder.file("g.gif"), pictures::encode_gif({gif_w, gif_h, numbers_of(gif_w, gif_h, gif_pixel), as_rgb(gif_palette), -1, true}));
+    std::vector<pictures::Rgb> bmp_palette = as_rgb(distinct_palette(32));
+    write_file(folder.file("m.bmp"), pictures::encode_bmp(bmp_w, bmp_h, numbers_of(bmp_w, bmp_h, bmp_pixel), bmp_palette));
 
     write_text(folder.file("t.mak"),
                "TOV pictures\r\nout.tov\r\ntitle\r\n.\r\n"
@@ -175,7 +175,7 @@ TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
 TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
 {
     ScratchFolder folder;
-    write_file(folder.file("a.png"), tovdump::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
+    write_file(folder.file("a.png"), pictures::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
     write_file(folder.file("bad.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
     write_text(folder.file("good.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nend\r\n");
     write_text(folder.file("bad.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nnorm: bad.png;\r\nend\r\n");
@@ -230,7 +230,7 @@ TEST(TovWithPicvu, DependencyFilesDriveMake)
 {
     ScratchFolder folder;
     auto picture = [&](const std::string& name, int shade) {
-        write_file(folder.file(name), tovdump::encode_png_indexed(
+        write_file(folder.file(name), pictures::encode_png_indexed(
                                           {8, 8, 8, numbers(8, 8, [&](int x, int) { return x + shade; }), distinct_palette(256), {}, false}));
     };
     picture("back.png", 0);
@@ -273,7 +273,7 @@ TEST(TovWithPicvu, DependencyFilesDriveMake)
 TEST(TovWithPicvu, ShiftJisPictureNamesFindUtf8Files)
 {
     ScratchFolder folder;
-    write_file(folder.file("表.png"), tovdump::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
+    write_file(folder.file("表.png"), pictures::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
     write_text(folder.file("j.mak"), "TOV\r\nj.tov\r\nT\r\n.\r\nnorm0,0,15,15: \x95\x5C.png;\r\nend\r\n");
     ToolRun run = run_tov(folder.path(), PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "--depfile j.d j.mak");
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -335,7 +335,7 @@ TEST(TovWithPicvu, TrueColourSpritesThroughClearAndOver)
 {
     ScratchFolder folder;
     auto back = [](int x, int y) { return 5 + (x + 2 * y) % 7; };  // no colour of the sprite's
-    write_file(folder.file("back.png"), tovdump::encode_png_indexed({W, H, 8, numbers(W, H, back), distinct_palette(256), {}, false}));
+    write_file(folder.file("back.png"), pictures::encode_png_indexed({W, H, 8, numbers(W, H, back), distinct_palette(256), {}, false}));
     std::string script = "TOV\r\nout.tov\r\nT\r\n.\r\n";
     std::vector<std::string> sprites;
     for (const auto& [name, file] : transparent_sprites()) {

@@ -12,7 +12,7 @@
 
 #include "tests/pictures/pack_bytes.h"
 #include "tests/pictures/picture_fixtures.h"
-#include "tools/tovdump/png_writer.h"
+#include "pictures/png_writer.h"
 
 using namespace pictures_test;
 using std::string_literals::operator""s;
@@ -212,10 +212,10 @@ TEST(TovdumpViews, TheListingNotesColourNumbersThePaletteLeavesUnset)
 {
     ScratchFolder folder;
     write_file(folder.file("p.tov"), views_pack());
-    std::vector<tovdump::PngColour> full(256);
+    std::vector<pictures::PngColour> full(256);
     for (int i = 0; i < 256; ++i)
         full[i] = {uint8_t(i), uint8_t(255 - i), 9};
-    write_file(folder.file("full.png"), tovdump::encode_png_indexed({4, 4, 8, Bytes(16, 3), full, {}, false}));
+    write_file(folder.file("full.png"), pictures::encode_png_indexed({4, 4, 8, Bytes(16, 3), full, {}, false}));
     const std::string before = "are not set by the palette records before it; they show as grey";
     const std::string record1 = "are not set by the palette of record 1; they show as grey";
     const std::string before_one = "is not set by the palette records before it; it shows as grey";
@@ -248,7 +248,7 @@ TEST(TovdumpViews, RefusesOptionsItCannotFollow)
     ScratchFolder folder;
     write_file(folder.file("p.tov"), views_pack());
     std::vector<uint8_t> rgba(16 * 4, 200);
-    write_file(folder.file("true.png"), tovdump::encode_png_rgba(4, 4, rgba));
+    write_file(folder.file("true.png"), pictures::encode_png_rgba(4, 4, rgba));
     const std::string pack = folder.file("p.tov"), out = folder.file("out");
     const struct {
         std::vector<std::string> arguments;

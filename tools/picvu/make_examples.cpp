@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/picvu/pi_writer.h"
-#include "tools/picvu/picture_writers.h"
-#include "tools/tovdump/mag_writer.h"
-#include "tools/tovdump/png_writer.h"
+#include "pictures/pi_writer.h"
+#include "pictures/gif_writer.h"
+#include "pictures/bmp_writer.h"
+#include "pictures/mag_writer.h"
+#include "pictures/png_writer.h"
 
 namespace {
 
-using picvu::Rgb;
+using pictures::Rgb;
 
 // The backdrop's palette, in ranges that the drawing uses by name.
 constexpr int sky_first = 1, sky_count = 48;         // dark blue at the top to pale cyan
@@ -118,7 +119,7 @@ Canvas sprite()
 }
 
 // Block letters "TOV" on a transparent ground, in reds to yellows.
-picvu::GifPicture banner()
+pictures::GifPicture banner()
 {
     static const char* letters[] = {
         "#####..###..#...#",
@@ -127,7 +128,7 @@ picvu::GifPicture banner()
         "..#...#...#..#.#.",
         "..#....###....#..",
     };
-    picvu::GifPicture g{256, 64, std::vector<uint8_t>(256 * 64, 0), {}, 0, false};
+    pictures::GifPicture g{256, 64, std::vector<uint8_t>(256 * 64, 0), {}, 0, false};
     g.palette.push_back({0, 0, 0});
     for (int i = 1; i < 16; ++i)
         g.palette.push_back({uint8_t(200 + i * 3), uint8_t(i * 16), uint8_t(i * 4)});
@@ -169,9 +170,9 @@ std::vector<uint8_t> photo(int width, int height)
     return rgba;
 }
 
-tovdump::IndexedPng indexed_png(const Canvas& c, const std::vector<Rgb>& palette)
+pictures::IndexedPng indexed_png(const Canvas& c, const std::vector<Rgb>& palette)
 {
-    tovdump::IndexedPng png{c.width, c.height, 8, c.pixels, {}, {}, false};
+    pictures::IndexedPng png{c.width, c.height, 8, c.pixels, {}, {}, false};
     for (const Rgb& e : palette)
         png.palette.push_back({e.red, e.green, e.blue});
     return png;
@@ -180,7 +181,7 @@ tovdump::IndexedPng indexed_png(const Canvas& c, const std::vector<Rgb>& palette
 bool save(const std::string& directory, const char* name, const std::vector<uint8_t>& bytes)
 {
     std::string path = directory + "/" + name;
-    if (tovdump::save_file(path, bytes))
+    if (pictures::save_file(path, bytes))
         return true;
     std::fprintf(stderr, "make_examples: %s: cannot be written\n", path.c_str());
     return false;
@@ -237,11 +238,11 @@ std::vector<uint8_t> window_dots()
 
 std::vector<uint8_t> window_mag()
 {
-    tovdump::MagPicture mag{203, 300, 203 + 239, 379, window_dots(), false, {}, "make_examples", "window"};
+    pictures::MagPicture mag{203, 300, 203 + 239, 379, window_dots(), false, {}, "make_examples", "window"};
     std::vector<Rgb> palette = pc98_palette();
     for (int i = 0; i < 16; ++i)
         mag.palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
-    return tovdump::encode_mag(mag);
+    return pictures::encode_mag(mag);
 }
 
 } // namespace
@@ -257,20 +258,20 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir, error);
     std::vector<Rgb> palette = backdrop_palette();
 
-    tovdump::IndexedPng ball = indexed_png(sprite(), palette);
+    pictures::IndexedPng ball = indexed_png(sprite(), palette);
     ball.alphas.assign(256, 255);
     ball.alphas[key_colour] = 0;
 
     std::vector<Rgb> tile_palette;
     std::vector<uint8_t> tile_pixels = tiles(tile_palette);
 
-    bool ok = save(dir, "backdrop.png", tovdump::encode_png_indexed(indexed_png(backdrop(false), palette))) &&
-              save(dir, "dooropen.png", tovdump::encode_png_indexed(indexed_png(backdrop(true), palette))) &&
-              save(dir, "sprite.png", tovdump::encode_png_indexed(ball)) &&
-              save(dir, "banner.gif", picvu::encode_gif(banner())) &&
-              save(dir, "tiles.bmp", picvu::encode_bmp(128, 128, tile_pixels, tile_palette)) &&
-              save(dir, "photo.png", tovdump::encode_png_rgba(240, 160, photo(240, 160))) &&
-              save(dir, "title.pi", picvu::encode_pi(640, 200, title_dots(), pc98_palette(), "title", true)) &&
+    bool ok = save(dir, "backdrop.png", pictures::encode_png_indexed(indexed_png(backdrop(false), palette))) &&
+              save(dir, "dooropen.png", pictures::encode_png_indexed(indexed_png(backdrop(true), palette))) &&
+              save(dir, "sprite.png", pictures::encode_png_indexed(ball)) &&
+              save(dir, "banner.gif", pictures::encode_gif(banner())) &&
+              save(dir, "tiles.bmp", pictures::encode_bmp(128, 128, tile_pixels, tile_palette)) &&
+              save(dir, "photo.png", pictures::encode_png_rgba(240, 160, photo(240, 160))) &&
+              save(dir, "title.pi", pictures::encode_pi(640, 200, title_dots(), pc98_palette(), "title", true)) &&
               save(dir, "window.mag", window_mag());
     return ok ? 0 : 1;
 }

@@ -7,8 +7,8 @@
 
 #include "platform/dos.h"
 #include "tools/cli/standard_options.h"
-#include "tools/picvu/colour_mapping.h"
-#include "tools/picvu/decode.h"
+#include "pictures/colour_mapping.h"
+#include "pictures/decode.h"
 #include "tools/picvu/picture_file.h"
 #include "tools/picvu/screen.h"
 
@@ -33,7 +33,7 @@ void report(const Options& options, const std::string& text)
 
 // The texts a picture file carries (Shift-JIS, shown readably as the name is), after a note:
 // " (user "...")".
-std::string file_texts(const Picture& picture)
+std::string file_texts(const pictures::Picture& picture)
 {
     if (picture.text.empty())
         return {};
@@ -90,14 +90,14 @@ Options parse_options(std::span<const std::string> arguments)
     return options;
 }
 
-Picture decode_file(const Options& options)
+pictures::Picture decode_file(const Options& options)
 {
     if (options.name->empty())
         fail(options, "no picture name given");
     PictureFile file = read_picture_file(*options.name);
     if (!file.error.empty())
         fail(options, file.error);
-    DecodeResult decoded = decode_picture(file.bytes);
+    pictures::DecodeResult decoded = pictures::decode_picture(file.bytes);
     if (!decoded)
         fail(options, decoded.error + file_texts(decoded.picture));
     if (!decoded.note.empty())
@@ -108,11 +108,12 @@ Picture decode_file(const Options& options)
 // The picture's pixels inside the screen range [start, start + length), a line at a time:
 // put(offset in the range, first pixel of the picture, count).
 template <class Put>
-void for_each_run(const Picture& picture, uint32_t start, uint32_t length, Put put)
+void for_each_run(const pictures::Picture& picture, uint32_t start, uint32_t length, Put put)
 {
     uint32_t end = start + length;
-    for (uint32_t y = start / screen_width; y < uint32_t(picture.height) && y * screen_width < end; ++y) {
-        uint32_t line = y * screen_width;
+    constexpr uint32_t width = pictures::screen_width;
+    for (uint32_t y = start / width; y < uint32_t(picture.height) && y * width < end; ++y) {
+        uint32_t line = y * width;
         uint32_t from = std::max(start, line), to = std::min(end, line + uint32_t(picture.width));
         if (from < to)
             put(from - start, size_t(y) * picture.width + (from - line), to - from);
@@ -120,11 +121,11 @@ void for_each_run(const Picture& picture, uint32_t start, uint32_t length, Put p
 }
 
 // Without -t: a cleared screen, the picture's own numbers and palette.
-void draw_alone(const Options& options, Picture picture)
+void draw_alone(const Options& options, pictures::Picture picture)
 {
     if (!picture.indexed) {
         std::string error;
-        std::optional<Picture> quantised = quantise(picture, error);
+        std::optional<pictures::Picture> quantised = pictures::quantise(picture, error);
         if (!quantised)
             fail(options, error);
         picture = std::move(*quantised);
@@ -133,8 +134,8 @@ void draw_alone(const Options& options, Picture picture)
     for (size_t i = 0; i < picture.palette.size(); ++i)
         write_palette_entry(uint8_t(i), picture.palette[i]);
     if (picture.reserves_transparent_number)
-        write_palette_entry(transparent_number, transparent_entry_colour);
-    if (picture.width == screen_width) {  // its lines are the screen's first lines
+        write_palette_entry(pictures::transparent_number, pictures::transparent_entry_colour);
+    if (picture.width == pictures::screen_width) {  // its lines are the screen's first lines
         show_top(picture.pixels);
         return;
     }
@@ -146,10 +147,10 @@ void draw_alone(const Options& options, Picture picture)
 }
 
 // With -t: the opaque pixels over the screen, in the colours of the screen's palette.
-void draw_over(const Picture& picture)
+void draw_over(const pictures::Picture& picture)
 {
     enter_256_colour_mode();
-    std::vector<uint8_t> numbers = map_to_palette(picture, read_palette());
+    std::vector<uint8_t> numbers = pictures::map_to_palette(picture, read_palette());
     update_screen(true, [&](uint32_t start, uint8_t* bytes, uint32_t length) {
         for_each_run(picture, start, length, [&](uint32_t at, size_t pixel, uint32_t count) {
             for (uint32_t i = 0; i < count; ++i)
@@ -164,7 +165,7 @@ void draw_over(const Picture& picture)
 void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
-    Picture picture = decode_file(options);
+    pictures::Picture picture = decode_file(options);
     if (picture.clipped())
         report(options, std::to_string(picture.file_width) + " x " + std::to_string(picture.file_height) +
                             " pixels: only the top left 640 x 480 are drawn" + file_texts(picture));

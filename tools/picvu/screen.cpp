@@ -40,7 +40,7 @@ void enter_256_colour_mode()
     pc98::out8(mode_port, 0x69);  // 480 lines
 }
 
-void write_palette_entry(uint8_t entry, Rgb colour)
+void write_palette_entry(uint8_t entry, pictures::Rgb colour)
 {
     pc98::out8(palette_entry_port, entry);
     pc98::out8(green_port, colour.green);
@@ -48,9 +48,9 @@ void write_palette_entry(uint8_t entry, Rgb colour)
     pc98::out8(blue_port, colour.blue);
 }
 
-Palette read_palette()
+pictures::Palette read_palette()
 {
-    Palette palette;
+    pictures::Palette palette;
     for (int i = 0; i < 256; ++i) {
         pc98::out8(palette_entry_port, uint8_t(i));
         palette[i].green = pc98::in8(green_port);

@@ -6,15 +6,15 @@
 #include <functional>
 #include <span>
 
-#include "tools/picvu/colour_mapping.h"
+#include "pictures/colour_mapping.h"
 
 namespace picvu {
 
-constexpr uint32_t screen_bytes = uint32_t(screen_width) * screen_height;
+constexpr uint32_t screen_bytes = uint32_t(pictures::screen_width) * pictures::screen_height;
 
 void enter_256_colour_mode();
-void write_palette_entry(uint8_t entry, Rgb colour);
-Palette read_palette();
+void write_palette_entry(uint8_t entry, pictures::Rgb colour);
+pictures::Palette read_palette();
 // Rewrites the screen (screen_bytes colour numbers, line after line) one window of 32 KB at a
 // time: `change` gets the linear range [start, start + length) of the screen in `bytes`, holding
 // what the screen shows there when `read_first` (else zeros), and what it leaves is written back.

@@ -5,10 +5,10 @@
 
 namespace tovdump {
 
-MagPicture record_as_mag(const PackRecord& record, const PackPalette& palette, const std::string& comment)
+pictures::MagPicture record_as_mag(const PackRecord& record, const PackPalette& palette, const std::string& comment)
 {
     const ScreenLayer layer = decode_record(record);
-    MagPicture mag;
+    pictures::MagPicture mag;
     mag.x1 = record.rect.x1, mag.y1 = record.rect.y1, mag.x2 = record.rect.x2, mag.y2 = record.rect.y2;
     for (int y = mag.y1; y <= mag.y2; ++y)
         for (int x = mag.x1; x <= mag.x2; ++x) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "tools/tovdump/mag_writer.h"
+#include "pictures/mag_writer.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/pack_reader.h"
 
@@ -11,6 +11,6 @@ namespace tovdump {
 
 // 16 colours when every colour number the record draws is below 16, else 256; `comment` (the
 // pack's title) as the comment.
-MagPicture record_as_mag(const PackRecord& record, const PackPalette& palette, const std::string& comment);
+pictures::MagPicture record_as_mag(const PackRecord& record, const PackPalette& palette, const std::string& comment);
 
 } // namespace tovdump

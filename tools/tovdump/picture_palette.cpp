@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tools/picvu/decode.h"
+#include "pictures/decode.h"
 
 namespace tovdump {
 
@@ -14,7 +14,7 @@ PicturePalette palette_of_picture(const std::string& path)
     if (!in)
         return {std::nullopt, "cannot be read"};
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const picvu::DecodeResult decoded = picvu::decode_picture(bytes);
+    const pictures::DecodeResult decoded = pictures::decode_picture(bytes);
     if (!decoded)
         return {std::nullopt, decoded.error};
     if (!decoded.picture.indexed)
@@ -22,7 +22,7 @@ PicturePalette palette_of_picture(const std::string& path)
     ShownPalette shown;
     shown.source = "the palette of " + path;
     for (size_t i = 0; i < decoded.picture.palette.size() && i < 256; ++i) {
-        const picvu::Rgb& c = decoded.picture.palette[i];
+        const pictures::Rgb& c = decoded.picture.palette[i];
         shown.colours[i] = {c.red, c.green, c.blue};
         shown.set[i] = true;
     }

@@ -73,7 +73,7 @@ IndexedPicture indexed_picture(const ScreenLayer& layer, const PackPalette& pale
     const int undrawn_number = free_entry == used.end() ? 0 : int(free_entry - used.begin());
 
     IndexedPicture picture;
-    IndexedPng& png = picture.png;
+    pictures::IndexedPng& png = picture.png;
     png.width = box.width, png.height = box.height;
     for (const auto& colour : palette)
         png.palette.push_back({colour[0], colour[1], colour[2]});
@@ -87,7 +87,7 @@ IndexedPicture indexed_picture(const ScreenLayer& layer, const PackPalette& pale
         png.alphas[undrawn_number] = 0;
         return picture;
     }
-    IndexedPng mask;
+    pictures::IndexedPng mask;
     mask.width = box.width, mask.height = box.height, mask.bit_depth = 1;
     mask.palette = {{0, 0, 0}, {255, 255, 255}};
     for (int y = box.y; y < box.y + box.height; ++y)

@@ -9,7 +9,7 @@
 #include "codec/geometry.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/pack_reader.h"
-#include "tools/tovdump/png_writer.h"
+#include "pictures/png_writer.h"
 
 namespace tovdump {
 
@@ -37,8 +37,8 @@ std::vector<uint8_t> rgba_picture(const ScreenLayer& layer, const PackPalette& p
 // no drawn pixel uses, made transparent through tRNS; when the layer uses all 256 entries they
 // take 0 and `mask` (1 bit, 1 = drawn) tells them apart.
 struct IndexedPicture {
-    IndexedPng png;
-    std::optional<IndexedPng> mask;
+    pictures::IndexedPng png;
+    std::optional<pictures::IndexedPng> mask;
 };
 IndexedPicture indexed_picture(const ScreenLayer& layer, const PackPalette& palette, Box box);
 

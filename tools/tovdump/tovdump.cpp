@@ -12,7 +12,7 @@
 #include "tools/cli/standard_options.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/pack_reader.h"
-#include "tools/tovdump/png_writer.h"
+#include "pictures/png_writer.h"
 #include "tools/tovdump/contact_sheet.h"
 #include "tools/tovdump/record_views.h"
 #include "tools/tovdump/palette_coverage.h"
@@ -185,7 +185,7 @@ void list_pack(const GraphicsPack& pack, const std::vector<ShownPalette>& palett
 
 bool save(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    if (!save_file(path, bytes)) {
+    if (!pictures::save_file(path, bytes)) {
         std::fprintf(stderr, "tovdump: %s: cannot be written\n", path.c_str());
         return false;
     }
@@ -202,7 +202,7 @@ struct PngStyle {
 bool write_layer_png(const std::string& stem, const ScreenLayer& layer, const PackPalette& palette, PngStyle style)
 {
     Box box = whole_screen;
-    std::optional<PngOffset> offset;
+    std::optional<pictures::PngOffset> offset;
     std::string name = stem;
     if (style.crop) {
         const std::optional<Box> drawn = drawn_box(layer);
@@ -211,19 +211,19 @@ bool write_layer_png(const std::string& stem, const ScreenLayer& layer, const Pa
             return true;
         }
         box = *drawn;
-        offset = PngOffset{box.x, box.y};
+        offset = pictures::PngOffset{box.x, box.y};
         name += "+" + std::to_string(box.x) + "+" + std::to_string(box.y);
     }
     if (!style.indexed)
-        return save(name + ".png", encode_png_rgba(box.width, box.height, rgba_picture(layer, palette, box), offset));
+        return save(name + ".png", pictures::encode_png_rgba(box.width, box.height, rgba_picture(layer, palette, box), offset));
     IndexedPicture picture = indexed_picture(layer, palette, box);
     picture.png.offset = offset;
-    if (!save(name + ".png", encode_png_indexed(picture.png)))
+    if (!save(name + ".png", pictures::encode_png_indexed(picture.png)))
         return false;
     if (!picture.mask)
         return true;
     picture.mask->offset = offset;
-    return save(name + "-mask.png", encode_png_indexed(*picture.mask));
+    return save(name + "-mask.png", pictures::encode_png_indexed(*picture.mask));
 }
 
 bool make_directory(const std::string& directory)
@@ -255,7 +255,7 @@ bool write_pngs(const std::string& directory, const GraphicsPack& pack, const st
         const PackRecord& record = pack.records[i];
         const std::string stem = record_stem(directory, i, kind_name(record.kind));
         if (record.kind == RecordKind::palette) {
-            if (!save(stem + ".png", encode_png_rgba(swatch_side, swatch_side, render_palette_swatch(record))))
+            if (!save(stem + ".png", pictures::encode_png_rgba(swatch_side, swatch_side, render_palette_swatch(record))))
                 return false;
             continue;
         }
@@ -291,7 +291,7 @@ bool write_mags(const std::string& directory, const GraphicsPack& pack, const st
         if (record.kind == RecordKind::palette)
             continue;
         const std::string path = record_mag_path(directory, i, record.kind);
-        if (!save(path, encode_mag(record_as_mag(record, palettes[i].colours, pack.title))))
+        if (!save(path, pictures::encode_mag(record_as_mag(record, palettes[i].colours, pack.title))))
             return false;
     }
     return true;
@@ -300,7 +300,7 @@ bool write_mags(const std::string& directory, const GraphicsPack& pack, const st
 bool write_sheet(const std::string& path, const GraphicsPack& pack, const std::vector<ShownPalette>& palettes)
 {
     const ContactSheet sheet = contact_sheet(pack, palettes);
-    return save(path, encode_png_rgba(sheet.width, sheet.height, sheet.rgba));
+    return save(path, pictures::encode_png_rgba(sheet.width, sheet.height, sheet.rgba));
 }
 
 } // namespace

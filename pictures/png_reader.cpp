@@ -1,11 +1,11 @@
-#include "tools/picvu/png_reader.h"
+#include "pictures/png_reader.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 // Larger pictures are refused before their rows are read (libpng's own limit is a million).
@@ -191,4 +191,4 @@ DecodeResult decode_png(std::span<const uint8_t> bytes)
     return std::move(d->result);
 }
 
-} // namespace picvu
+} // namespace pictures

@@ -9,15 +9,15 @@
 // it: then colours follow, two at a time, each pair followed by a bit that says whether another
 // pair comes. A colour is coded as its place in a most-recent-first list kept for the colour of
 // the dot to its left.
-#include "tools/picvu/pi_reader.h"
+#include "pictures/pi_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "tools/picvu/pc98_picture.h"
+#include "pictures/pc98_picture.h"
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 constexpr uint8_t end_of_comment = 0x1A;
@@ -263,4 +263,4 @@ DecodeResult decode_pi(std::span<const uint8_t> bytes)
     return decode_pc98_picture<PiHeader>(bytes, read_header, read_body);
 }
 
-} // namespace picvu
+} // namespace pictures

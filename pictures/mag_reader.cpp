@@ -3,15 +3,15 @@
 // entry), flag A (one bit per flag byte of every line), flag B (the flag bytes that change)
 // and the pixel words. Each flag nibble stands for one 2-byte word of a line's data: 0 reads
 // the next word, 1 to 15 copy the word at one of 15 places to the left or above.
-#include "tools/picvu/mag_reader.h"
+#include "pictures/mag_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "tools/picvu/pc98_picture.h"
+#include "pictures/pc98_picture.h"
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 constexpr char signature[] = "MAKI02";
@@ -199,4 +199,4 @@ DecodeResult decode_mag(std::span<const uint8_t> bytes)
     return decode_pc98_picture<MagHeader>(bytes, read_header, read_body);
 }
 
-} // namespace picvu
+} // namespace pictures

@@ -1,8 +1,8 @@
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 
-namespace picvu {
+namespace pictures {
 
 Rgb Picture::colour_at(int x, int y) const
 {
@@ -23,4 +23,4 @@ Picture make_picture(int file_width, int file_height, bool indexed)
     return picture;
 }
 
-} // namespace picvu
+} // namespace pictures

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 // `numbers`: width x height, each below palette.size() (16 or 256). `comment`: Shift-JIS.
 // `two_to_one`: a dot ratio of 2:1, a picture of a 200-line screen.
@@ -16,4 +16,4 @@ std::vector<uint8_t> encode_pi(int width, int height, const std::vector<uint8_t>
                                const std::vector<Rgb>& palette, const std::string& comment,
                                bool two_to_one = false);
 
-} // namespace picvu
+} // namespace pictures

@@ -1,11 +1,11 @@
-#include "tools/tovdump/png_writer.h"
+#include "pictures/png_writer.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <stdexcept>
 
-namespace tovdump {
+namespace pictures {
 namespace {
 
 void append_bytes(png_structp png, png_bytep data, size_t length)
@@ -115,4 +115,4 @@ bool save_file(const std::string& path, std::span<const uint8_t> bytes)
     return std::fclose(file) == 0 && ok;
 }
 
-} // namespace tovdump
+} // namespace pictures

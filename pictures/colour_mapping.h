@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 using Palette = std::array<Rgb, 256>;
 
@@ -30,4 +30,4 @@ std::optional<Picture> quantise(const Picture& true_colour, std::string& error);
 // per pixel.
 std::vector<uint8_t> map_to_palette(const Picture& picture, const Palette& screen);
 
-} // namespace picvu
+} // namespace pictures

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 bool is_pi(std::span<const uint8_t> bytes);
 DecodeResult decode_pi(std::span<const uint8_t> bytes);
 
-} // namespace picvu
+} // namespace pictures

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace picvu {
+namespace pictures {
 
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
@@ -58,4 +58,4 @@ struct DecodeResult {
 // Storage for a picture of `file_width` x `file_height`, clipped to the screen, all opaque.
 Picture make_picture(int file_width, int file_height, bool indexed);
 
-} // namespace picvu
+} // namespace pictures

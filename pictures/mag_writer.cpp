@@ -3,12 +3,12 @@
 // either copied from the first of the 15 places (left and above) that holds the same bytes, or
 // stored; the flag nibbles that say so are XORed with the line above's, and only the flag bytes
 // that change are stored (flag B), one bit for each in flag A.
-#include "tools/tovdump/mag_writer.h"
+#include "pictures/mag_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace tovdump {
+namespace pictures {
 namespace {
 
 constexpr uint8_t mode_256_colours = 0x80;
@@ -137,4 +137,4 @@ std::vector<uint8_t> encode_mag(const MagPicture& p)
     return out;
 }
 
-} // namespace tovdump
+} // namespace pictures

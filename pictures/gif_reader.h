@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 bool is_gif(std::span<const uint8_t> bytes);
 DecodeResult decode_gif(std::span<const uint8_t> bytes);
 
-} // namespace picvu
+} // namespace pictures

@@ -1,4 +1,4 @@
-#include "tools/picvu/gif_reader.h"
+#include "pictures/gif_reader.h"
 
 #include <gif_lib.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 struct ByteSource {
@@ -148,4 +148,4 @@ DecodeResult decode_gif(std::span<const uint8_t> bytes)
     return result;
 }
 
-} // namespace picvu
+} // namespace pictures

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tovdump {
+namespace pictures {
 
 struct PngColour {
     uint8_t red = 0, green = 0, blue = 0;
@@ -36,4 +36,4 @@ std::vector<uint8_t> encode_png_indexed(const IndexedPng& picture);
 // Writes `bytes` to the host file `path`; false when it cannot.
 bool save_file(const std::string& path, std::span<const uint8_t> bytes);
 
-} // namespace tovdump
+} // namespace pictures

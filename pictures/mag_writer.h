@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tovdump {
+namespace pictures {
 
 struct MagPicture {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;      // the rectangle on the screen, inclusive
@@ -19,4 +19,4 @@ struct MagPicture {
 
 std::vector<uint8_t> encode_mag(const MagPicture& picture);
 
-} // namespace tovdump
+} // namespace pictures

@@ -1,12 +1,12 @@
-#include "tools/picvu/decode.h"
+#include "pictures/decode.h"
 
-#include "tools/picvu/bmp_reader.h"
-#include "tools/picvu/gif_reader.h"
-#include "tools/picvu/mag_reader.h"
-#include "tools/picvu/pi_reader.h"
-#include "tools/picvu/png_reader.h"
+#include "pictures/bmp_reader.h"
+#include "pictures/gif_reader.h"
+#include "pictures/mag_reader.h"
+#include "pictures/pi_reader.h"
+#include "pictures/png_reader.h"
 
-namespace picvu {
+namespace pictures {
 
 DecodeResult decode_picture(std::span<const uint8_t> bytes)
 {
@@ -28,4 +28,4 @@ DecodeResult decode_picture(std::span<const uint8_t> bytes)
     return result;
 }
 
-} // namespace picvu
+} // namespace pictures

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 bool is_png(std::span<const uint8_t> bytes);
 DecodeResult decode_png(std::span<const uint8_t> bytes);
 
-} // namespace picvu
+} // namespace pictures

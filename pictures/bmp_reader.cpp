@@ -1,9 +1,9 @@
-#include "tools/picvu/bmp_reader.h"
+#include "pictures/bmp_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 constexpr size_t file_header_size = 14;
@@ -208,4 +208,4 @@ DecodeResult decode_bmp(std::span<const uint8_t> bytes)
     return result;
 }
 
-} // namespace picvu
+} // namespace pictures

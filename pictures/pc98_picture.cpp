@@ -1,8 +1,8 @@
-#include "tools/picvu/pc98_picture.h"
+#include "pictures/pc98_picture.h"
 
 #include <algorithm>
 
-namespace picvu {
+namespace pictures {
 
 Picture place_on_screen(const DecodedDots& dots, int x, int y, bool double_lines, std::vector<Rgb> palette,
                         std::string text)
@@ -34,4 +34,4 @@ std::string labelled_texts(std::span<const std::pair<const char*, std::string>> 
     return out;
 }
 
-} // namespace picvu
+} // namespace pictures

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 // Largest picture a MAG or Pi file may give (dots): more is refused, not allocated.
 constexpr uint64_t largest_pc98_picture = uint64_t(1) << 24;
@@ -66,4 +66,4 @@ DecodeResult decode_pc98_picture(std::span<const uint8_t> bytes,
 // The file's Shift-JIS texts, labelled for picvu's notes: `label "text"` for each non-empty one.
 std::string labelled_texts(std::span<const std::pair<const char*, std::string>> texts);
 
-} // namespace picvu
+} // namespace pictures

@@ -1,9 +1,9 @@
-#include "tools/picvu/pi_writer.h"
+#include "pictures/pi_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 class BitWriter {
@@ -173,4 +173,4 @@ std::vector<uint8_t> encode_pi(int width, int height, const std::vector<uint8_t>
     return out;
 }
 
-} // namespace picvu
+} // namespace pictures

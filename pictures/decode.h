@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/picvu/picture.h"
+#include "pictures/picture.h"
 
-namespace picvu {
+namespace pictures {
 
 DecodeResult decode_picture(std::span<const uint8_t> bytes);
 
-} // namespace picvu
+} // namespace pictures

@@ -1,4 +1,4 @@
-#include "tools/picvu/colour_mapping.h"
+#include "pictures/colour_mapping.h"
 
 #include <libimagequant.h>
 #include <omp.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace picvu {
+namespace pictures {
 namespace {
 
 struct AttrDeleter { void operator()(liq_attr* p) const { liq_attr_destroy(p); } };
@@ -168,4 +168,4 @@ std::vector<uint8_t> map_to_palette(const Picture& picture, const Palette& scree
     return numbers;
 }
 
-} // namespace picvu
+} // namespace pictures
