@@ -70,3 +70,50 @@ void check_file_refused(const char *name, const File *f, const char *choice)
     }
     printf("ok   %s (refused)\n", name);
 }
+
+enum { SCREEN_W = 640, SCREEN_PIXELS = 640 * 480, NUMBERS_AT = 2 + 768,
+       DRAWN_AT = NUMBERS_AT + SCREEN_PIXELS, SHOWN_AT = DRAWN_AT + SCREEN_PIXELS };
+
+static void print_difference(const char *name, size_t i, unsigned got, unsigned want, const uint8_t *dump,
+                             const uint8_t *expected)
+{
+    if (i < 2) {
+        printf("FAIL %s: palette entries %u, expected %u\n", name, dump[0] | dump[1] << 8,
+               expected[0] | expected[1] << 8);
+    } else if (i < NUMBERS_AT) {
+        printf("FAIL %s: palette entry %zu component %zu is %02X, expected %02X\n", name, (i - 2) / 3,
+               (i - 2) % 3, got, want);
+    } else {
+        size_t p = i < SHOWN_AT ? (i - NUMBERS_AT) % SCREEN_PIXELS : (i - SHOWN_AT) / 3;
+        const char *what = i < DRAWN_AT ? "colour" : i < SHOWN_AT ? "drawn flag" : "shown component";
+        printf("FAIL %s: %s at (%zu,%zu) is %02X, expected %02X\n", name, what, p % SCREEN_W, p / SCREEN_W,
+               got, want);
+    }
+}
+
+void check_screen_dump(const char *name, const File *f, const uint8_t *expected, size_t size)
+{
+    static uint8_t dump[SHOWN_AT + 3 * SCREEN_PIXELS];
+    size_t written;
+    int code = run_reader(name, f, NULL, dump, sizeof dump, &written);
+    if (code != 0 || written != size) {
+        printf("FAIL %s: exit %d, %zu bytes written\n", name, code, written);
+        failures++;
+        return;
+    }
+    for (size_t i = 0; i < size; i++) {
+        if (dump[i] == expected[i]) continue;
+        print_difference(name, i, dump[i], expected[i], dump, expected);
+        failures++;
+        return;
+    }
+    printf("ok   %s\n", name);
+}
+
+void check_made_refused(const char *name, void (*make)(File *))
+{
+    static File f;
+    f.size = 0;
+    make(&f);
+    check_file_refused(name, &f, NULL);
+}

@@ -34,4 +34,12 @@ int run_reader(const char *name, const File *f, const char *choice, uint8_t *out
 /* PROGRAM must refuse `f`: exit code 1 and nothing written. */
 void check_file_refused(const char *name, const File *f, const char *choice);
 
+/* The screen dump of the picture readers: 2 bytes entry count, 768 palette bytes, then planes
+ * of 640 x 480: colour numbers, drawn flags and, when `size` reaches that far, R G B shown.
+ * PROGRAM must read `f` and write exactly `expected`; the first difference is named. */
+void check_screen_dump(const char *name, const File *f, const uint8_t *expected, size_t size);
+
+/* PROGRAM must refuse the file `make` writes. */
+void check_made_refused(const char *name, void (*make)(File *));
+
 #endif

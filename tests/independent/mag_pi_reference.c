@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "reference_input.h"
+
 enum { SCREEN_W = 640, SCREEN_H = 480, SCREEN_PIXELS = SCREEN_W * SCREEN_H };
 
 typedef struct {
@@ -22,26 +24,6 @@ typedef struct {
     uint8_t colour[SCREEN_PIXELS];
     uint8_t drawn[SCREEN_PIXELS];
 } Screen;
-
-typedef struct {
-    const uint8_t *data;
-    size_t size;
-} Bytes;
-
-static const char *input_name = "";
-
-static void fail(const char *why)
-{
-    fprintf(stderr, "mag_pi_reference: %s: %s\n", input_name, why);
-    exit(1);
-}
-
-static void *zeroed(size_t count, size_t size)
-{
-    void *p = calloc(count ? count : 1, size ? size : 1);
-    if (!p) fail("out of memory");
-    return p;
-}
 
 /* ---- common ----------------------------------------------------------- */
 
@@ -387,39 +369,12 @@ static void decode_pi(const Bytes *file, Screen *s)
 
 /* ---- main ------------------------------------------------------------- */
 
-static Bytes read_file(const char *path)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f) fail("cannot open");
-    Bytes file = { NULL, 0 };
-    size_t capacity = 0;
-    uint8_t *data = NULL;
-    for (;;) {
-        if (file.size == capacity) {
-            capacity = capacity ? capacity * 2 : 65536;
-            uint8_t *grown = realloc(data, capacity);
-            if (!grown) fail("out of memory");
-            data = grown;
-        }
-        size_t got = fread(data + file.size, 1, capacity - file.size, f);
-        if (got == 0) break;
-        file.size += got;
-    }
-    if (ferror(f)) fail("read error");
-    fclose(f);
-    file.data = data;
-    return file;
-}
-
 static void write_screen(const char *path, const Screen *s)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f) { fprintf(stderr, "mag_pi_reference: %s: cannot create\n", path); exit(1); }
     uint8_t count[2] = { (uint8_t)(s->entries & 0xFF), (uint8_t)(s->entries >> 8) };
-    int ok = fwrite(count, 1, 2, f) == 2 && fwrite(s->rgb, 1, sizeof s->rgb, f) == sizeof s->rgb
-             && fwrite(s->colour, 1, SCREEN_PIXELS, f) == SCREEN_PIXELS
-             && fwrite(s->drawn, 1, SCREEN_PIXELS, f) == SCREEN_PIXELS;
-    if (fclose(f) != 0 || !ok) { fprintf(stderr, "mag_pi_reference: %s: write failed\n", path); exit(1); }
+    const void *parts[] = { count, s->rgb, s->colour, s->drawn };
+    size_t sizes[] = { 2, sizeof s->rgb, sizeof s->colour, sizeof s->drawn };
+    write_output(path, parts, sizes, 4);
 }
 
 int main(int argc, char **argv)
@@ -428,8 +383,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: mag_pi_reference FILE OUT\n");
         return 2;
     }
-    input_name = argv[1];
-    Bytes file = read_file(argv[1]);
+    Bytes file = read_input("mag_pi_reference", argv[1]);
     static Screen screen;
     if (file.size >= 8 && memcmp(file.data, "MAKI02  ", 8) == 0)
         decode_mag(&file, &screen);

@@ -240,42 +240,9 @@ static void check_picture(const char *name, void (*make)(File *, Expected *))
 {
     static File f;
     static Expected e;
-    static uint8_t dump[DUMP_SIZE];
     f.size = 0;
     make(&f, &e);
-    size_t size;
-    int code = run_reader(name, &f, NULL, dump, sizeof dump, &size);
-    if (code != 0 || size != DUMP_SIZE) {
-        printf("FAIL %s: exit %d, %zu bytes written\n", name, code, size);
-        failures++;
-        return;
-    }
-    for (size_t i = 0; i < DUMP_SIZE; i++) {
-        if (dump[i] == e.dump[i]) continue;
-        if (i < 2)
-            printf("FAIL %s: palette entries %u, expected %u\n", name, dump[0] | dump[1] << 8,
-                   e.dump[0] | e.dump[1] << 8);
-        else if (i < 770)
-            printf("FAIL %s: palette entry %zu component %zu is %u, expected %u\n", name, (i - 2) / 3,
-                   (i - 2) % 3, dump[i], e.dump[i]);
-        else {
-            size_t p = (i - 770) % SCREEN_PIXELS;
-            printf("FAIL %s: %s at (%zu,%zu) is %u, expected %u\n", name,
-                   i - 770 < SCREEN_PIXELS ? "colour" : "drawn flag", p % SCREEN_W, p / SCREEN_W,
-                   dump[i], e.dump[i]);
-        }
-        failures++;
-        return;
-    }
-    printf("ok   %s\n", name);
-}
-
-static void check_refused(const char *name, void (*make)(File *))
-{
-    static File f;
-    f.size = 0;
-    make(&f);
-    check_file_refused(name, &f, NULL);
+    check_screen_dump(name, &f, e.dump, sizeof e.dump);
 }
 
 int main(int argc, char **argv)
@@ -289,13 +256,13 @@ int main(int argc, char **argv)
     check_picture("pi_256_default_palette_200_lines", pi_256_default_200_lines);
     check_picture("pi_clipped_at_screen_edge", pi_clipped);
 
-    check_refused("mag_cut_short", mag_cut_short);
-    check_refused("mag_pixel_stream_overrun", mag_pixels_overrun);
-    check_refused("mag_copy_above_picture", mag_copy_above);
-    check_refused("mag_old_signature", mag_old_signature);
-    check_refused("pi_cut_short", pi_cut_short);
-    check_refused("pi_bad_planes", pi_bad_planes);
-    check_refused("pi_comment_without_end", pi_no_comment_end);
+    check_made_refused("mag_cut_short", mag_cut_short);
+    check_made_refused("mag_pixel_stream_overrun", mag_pixels_overrun);
+    check_made_refused("mag_copy_above_picture", mag_copy_above);
+    check_made_refused("mag_old_signature", mag_old_signature);
+    check_made_refused("pi_cut_short", pi_cut_short);
+    check_made_refused("pi_bad_planes", pi_bad_planes);
+    check_made_refused("pi_comment_without_end", pi_no_comment_end);
 
     return failures ? 1 : 0;
 }

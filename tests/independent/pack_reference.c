@@ -15,15 +15,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "reference_input.h"
+
 enum { SCREEN_W = 640, SCREEN_H = 480, SCREEN_PIXELS = SCREEN_W * SCREEN_H };
-
-static const char *input_name = "";
-
-static void fail(const char *why)
-{
-    fprintf(stderr, "pack_reference: %s: %s\n", input_name, why);
-    exit(1);
-}
 
 typedef struct {
     const uint8_t *data;
@@ -394,46 +388,27 @@ static void sound_record(const uint8_t *data, size_t size, unsigned long n, cons
 
 /* ---- main -------------------------------------------------------------------- */
 
-static uint8_t *read_file(const char *path, size_t *size)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f) fail("cannot open");
-    size_t capacity = 65536;
-    uint8_t *data = malloc(capacity);
-    *size = 0;
-    for (;;) {
-        if (!data) fail("out of memory");
-        size_t got = fread(data + *size, 1, capacity - *size, f);
-        *size += got;
-        if (got == 0) break;
-        if (*size == capacity) data = realloc(data, capacity *= 2);
-    }
-    if (ferror(f)) fail("read error");
-    fclose(f);
-    return data;
-}
-
 int main(int argc, char **argv)
 {
     if (argc != 4) {
         fprintf(stderr, "usage: pack_reference PACK N OUT\n");
         return 2;
     }
-    input_name = argv[1];
     char *end;
     unsigned long n = strtoul(argv[2], &end, 10);
     if (!*argv[2] || *end || argv[2][0] == '-') {
         fprintf(stderr, "pack_reference: record number '%s' is not a number\n", argv[2]);
         return 2;
     }
-    size_t size;
-    uint8_t *data = read_file(argv[1], &size);
+    Bytes file = read_input("pack_reference", argv[1]);
+    const uint8_t *data = file.data;
+    size_t size = file.size;
     if (size >= 3 && memcmp(data, "TOV", 3) == 0)
         graphics_record(data, size, n, argv[3]);
     else if (size >= 3 && memcmp(data, "ROZ", 3) == 0)
         sound_record(data, size, n, argv[3]);
     else
         fail("neither a graphics pack nor a sound pack");
-    free(data);
+    free((void *)file.data);
     return 0;
 }
