@@ -109,6 +109,8 @@ void report_error(uint32_t at, std::string_view text) { report(at, "error", text
 
 void report_warning(uint32_t at, std::string_view text) { report(at, "warning", text); }
 
+void report_note(uint32_t at, std::string_view text) { report(at, "note", text); }
+
 void report_run_error(std::string_view text)
 {
     write_error_text("tov: error: " + std::string(text) + "\n");

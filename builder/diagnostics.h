@@ -32,6 +32,7 @@ std::string console_form(std::string_view script_text);
 // errors without a script line, the form is "tov: error: TEXT".
 void report_error(uint32_t at, std::string_view text);
 void report_warning(uint32_t at, std::string_view text);
+void report_note(uint32_t at, std::string_view text);
 void report_run_error(std::string_view text);
 
 } // namespace builder

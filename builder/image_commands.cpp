@@ -5,6 +5,7 @@
 #include <string>
 
 #include "builder/build_context.h"
+#include "builder/capture_checks.h"
 #include "builder/diagnostics.h"
 #include "builder/pack_writer.h"
 #include "builder/picture_loader.h"
@@ -129,6 +130,7 @@ void warn_if_close_to_limit()
 void encode_and_write(RecordKind kind, uint16_t names_length)
 {
     codec::mask_rectangle(capture_area(), context.current_rect);
+    check_captured_record(capture_area(), kind == RecordKind::difference);
     int full_band = 0;
     auto length = codec::encode_image({capture_area(), context.output_block}, &full_band);
     if (!length)
@@ -201,6 +203,7 @@ void run_diff()
     select_packed_pixels();
     codec::clear_masks(capture_area());
     codec::capture_screen(capture_area(), codec::capture_diff_first);
+    keep_first_picture();
     free_capture_blocks();  // the loader draws the second picture with this memory free
     uint16_t names_length = load_pictures(first_length, ListRole::second_of_diff);
     request_capture_blocks(difference_pixel_paragraphs);

@@ -3,6 +3,7 @@
 
 #include "builder/build_context.h"
 #include "builder/pack_writer.h"
+#include "builder/palette_checks.h"
 #include "builder/palette_reader.h"
 #include "builder/picture_loader.h"
 #include "builder/script_commands.h"
@@ -49,6 +50,8 @@ void run_pal()
     pc98::dos::print(pc98::sjis("%d番-%d番のパレットをセーブ中\n\n"), context.palette_first,
                      context.palette_first + context.palette_count - 1);
     read_palette(context.palette_first, context.palette_count);
+    check_palette_record(first_start, context.palette_first, context.palette_count,
+                         std::span(context.palette_bytes).first(3 * size_t(context.palette_count)));
     write_palette_record(names_length);
 }
 

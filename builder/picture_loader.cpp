@@ -8,11 +8,13 @@
 
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
+#include "builder/palette_checks.h"
 #include "builder/diagnostics.h"
 #include "builder/script_commands.h"
 #include "builder/script_cursor.h"
 #include "builder/shut_down.h"
 #include "platform/dos.h"
+#include "platform/palette_writes.h"
 #include "platform/sjis.h"
 
 namespace builder {
@@ -121,6 +123,7 @@ void start_loader(int position, bool first_run, uint32_t entry_start, bool list_
     if (first_run)
         given = given.subspan(1);
     std::string errors;
+    pc98::clear_palette_writes();
     auto result = run_loader(given, errors);
     if (!result && result.error == pc98::dos::Error::file_not_found)
         stop_build(pc98::sjis("画像ローダpicvuが見つかりません.\n"), entry_start,
@@ -142,6 +145,7 @@ void start_loader(int position, bool first_run, uint32_t entry_start, bool list_
     if (!errors.empty())
         pc98::dos::write_stderr(errors.data(), errors.size());
     note_picture(name);
+    picture_loaded(name, pc98::written_palette_entries());
 }
 
 } // namespace

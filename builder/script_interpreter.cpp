@@ -3,6 +3,7 @@
 #include <string>
 
 #include "builder/build_context.h"
+#include "builder/palette_checks.h"
 #include "builder/script_commands.h"
 #include "builder/script_cursor.h"
 #include "builder/shut_down.h"
@@ -61,6 +62,7 @@ void run_command()
 {
     context.record_param = 0;
     context.command_start = context.cursor;
+    begin_command_checks();
     for (const Command& command : commands) {
         if (at_keyword(command.keyword)) {
             command.run();

@@ -6,6 +6,7 @@
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
 #include "builder/diagnostics.h"
+#include "builder/palette_checks.h"
 #include "builder/script_interpreter.h"
 #include "builder/shut_down.h"
 #include "platform/cpu.h"
@@ -146,6 +147,7 @@ void start_up(int argc, const char* const argv[])
 {
     reset_context();
     forget_script_text();
+    forget_palette_checks();
     forget_dependencies();
     print_banner();
     context.saved_crt_mode = sense_crt_mode();

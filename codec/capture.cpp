@@ -94,4 +94,14 @@ void mask_rectangle(const CaptureArea& area, const ScreenRect& rect)
     apply_rectangle(mask_memory(area), rect);
 }
 
+void copy_screen(uint8_t* pixels)
+{
+    for (int l = 0; l < pieces; ++l) {
+        select_vram_banks(l);
+        copy_vram_window(pixels + l * piece_bytes);
+    }
+}
+
+const uint8_t* pair_masks(const CaptureArea& area) { return mask_memory(area); }
+
 } // namespace codec

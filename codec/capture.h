@@ -17,4 +17,10 @@ void clear_masks(const CaptureArea& area);
 void capture_screen(const CaptureArea& area, uint16_t mode);
 void mask_rectangle(const CaptureArea& area, const ScreenRect& rect);
 
+// The screen's colour numbers as the capture reads them, line after line, into `pixels` of
+// 5 x 64 KB (the picture is the first screen_bytes of them): for checks beside a capture.
+void copy_screen(uint8_t* pixels);
+// The capture's masks, one PairMask per pair of the picture's lines.
+const uint8_t* pair_masks(const CaptureArea& area);
+
 } // namespace codec

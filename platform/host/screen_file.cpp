@@ -12,13 +12,16 @@
 namespace pc98 {
 namespace {
 
-// File layout: one 4 KB header page (magic, then the mode), the VRAM, then the palette.
+// File layout: one 4 KB header page (magic, then the mode, and at 64 the palette's write
+// marks), the VRAM, then the palette.
 constexpr char magic[8] = {'P', 'C', '9', '8', 'S', 'C', 'R', '1'};
 constexpr size_t header_size = 4096;
 constexpr size_t mode_offset = sizeof magic;
+constexpr size_t palette_writes_offset = 64;
 constexpr size_t palette_offset = header_size + ScreenFile::vram_size;
 constexpr size_t file_size = palette_offset + 256 * sizeof(PaletteEntry);
 static_assert(sizeof(PaletteEntry) == 3);
+static_assert(mode_offset + sizeof(ScreenMode) <= palette_writes_offset && palette_writes_offset + 256 <= header_size);
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
@@ -74,7 +77,8 @@ ScreenFile::ScreenFile(std::string path, int fd, void* mapping, size_t size)
     : path_(std::move(path)), fd_(fd), mapping_(mapping), size_(size),
       vram_(static_cast<uint8_t*>(mapping) + header_size),
       palette_(reinterpret_cast<PaletteEntry*>(static_cast<uint8_t*>(mapping) + palette_offset)),
-      mode_(reinterpret_cast<ScreenMode*>(static_cast<uint8_t*>(mapping) + mode_offset))
+      mode_(reinterpret_cast<ScreenMode*>(static_cast<uint8_t*>(mapping) + mode_offset)),
+      palette_writes_(static_cast<uint8_t*>(mapping) + palette_writes_offset)
 {
 }
 

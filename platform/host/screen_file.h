@@ -37,6 +37,10 @@ public:
     // write of that page costs, and the mapping shows the bytes at once (one page cache).
     void write_vram(uint32_t offset, const uint8_t* source, uint32_t length);
     PaletteEntry* palette() { return palette_; }  // 256 entries
+    // One byte per palette entry, 1 once a program has written the entry since the marks were
+    // last cleared. No PC-98 keeps them: the machine does, so that the builder can tell which
+    // entries a picture's loader defines.
+    uint8_t* palette_writes() { return palette_writes_; }
     ScreenMode* mode() { return mode_; }
     const std::string& path() const { return path_; }
 
@@ -49,6 +53,7 @@ private:
     uint8_t* vram_;
     PaletteEntry* palette_;
     ScreenMode* mode_;
+    uint8_t* palette_writes_;
 };
 
 } // namespace pc98

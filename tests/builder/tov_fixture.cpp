@@ -118,6 +118,27 @@ pc98::Settings TovTest::settings()
     return settings;
 }
 
+namespace {
+
+// The note and the two lines after it (the script line and the caret).
+void split_palette_note(TovRun& run)
+{
+    size_t at = run.err.find(": note: ");
+    if (at == std::string::npos || run.err.find("set by no palette record before it", at) == std::string::npos)
+        return;
+    size_t start = run.err.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = start;
+    for (int line = 0; line < 3; ++line) {
+        size_t line_end = run.err.find('\n', end);
+        end = line_end == std::string::npos ? run.err.size() : line_end + 1;
+    }
+    run.palette_note = run.err.substr(start, end - start);
+    run.err.erase(start, end - start);
+}
+
+} // namespace
+
 TovRun TovTest::run(const std::vector<std::string>& arguments)
 {
     return run(arguments, settings());
@@ -135,6 +156,7 @@ TovRun TovTest::run(const std::vector<std::string>& arguments, const pc98::Setti
     argv.push_back(nullptr);
     result.exit_code = pc98::run_program(
         settings, [&] { builder::start_up(int(arguments.size()), argv.data()); });
+    split_palette_note(result);
     size_t banner_end = result.full_out.find("\n\n");
     result.out = banner_end == std::string::npos ? result.full_out
                                                  : result.full_out.substr(banner_end + 2);

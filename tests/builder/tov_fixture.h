@@ -16,7 +16,10 @@ struct TovRun {
     int exit_code = -1;
     std::string out;  // standard output after the two-line banner
     std::string full_out;
-    std::string err;  // standard error, as Shift-JIS bytes
+    std::string err;  // standard error, as Shift-JIS bytes, without the note below
+    // tov's note on colour numbers no palette record sets (its place, line and caret): the fake
+    // loader sets no palette, so every pack it makes without "pal" gets it.
+    std::string palette_note;
 };
 
 // Shift-JIS through the C library's CP932 converter, a route of its own.

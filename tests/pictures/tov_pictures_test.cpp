@@ -177,8 +177,8 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
     ScratchFolder folder;
     write_file(folder.file("a.png"), pictures::encode_png_indexed({16, 16, 8, numbers_of(16, 16, backdrop), distinct_palette(256), {}, false}));
     write_file(folder.file("bad.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
-    write_text(folder.file("good.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nend\r\n");
-    write_text(folder.file("bad.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\nnorm0,0,15,15: a.png;\r\nnorm: bad.png;\r\nend\r\n");
+    write_text(folder.file("good.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\npal0 256 a.png;\r\nnorm0,0,15,15: a.png;\r\nend\r\n");
+    write_text(folder.file("bad.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\npal0 256 a.png;\r\nnorm0,0,15,15: a.png;\r\nnorm: bad.png;\r\nend\r\n");
     // tov alone in one folder, tov and picvu together in another, neither on PATH.
     std::filesystem::create_directories(folder.path() / "alone");
     std::filesystem::create_directories(folder.path() / "both");
@@ -193,10 +193,10 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
         std::string err_phrase;  // empty: nothing on standard error
         size_t records;
     } cases[] = {
-        {(folder.path() / "both" / "tov").string(), nowhere, "good", 0, "", 1},
-        {(folder.path() / "alone" / "tov").string(), nowhere, "good", 1, "good.mak:5:16: error: the image loader picvu was not found", 0},
-        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "bad.mak:6:7: error: picture \"bad.png\" could not be loaded", 1},
-        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "not a PNG, GIF, BMP, MAG or Pi picture", 1},
+        {(folder.path() / "both" / "tov").string(), nowhere, "good", 0, "", 2},
+        {(folder.path() / "alone" / "tov").string(), nowhere, "good", 1, "good.mak:5:10: error: the image loader picvu was not found", 0},
+        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "bad.mak:7:7: error: picture \"bad.png\" could not be loaded", 2},
+        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "not a PNG, GIF, BMP, MAG or Pi picture", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tov + " " + c.script);

@@ -94,8 +94,10 @@ void Pegc::write_palette_port(uint16_t port, uint8_t value)
         palette_index_ = value;
         return;
     }
-    if (uint8_t* c = component(port))
+    if (uint8_t* c = component(port)) {
         *c = value;
+        screen_.palette_writes()[palette_index_] = 1;
+    }
 }
 
 void Pegc::write_mode_port(uint8_t value)
