@@ -24,23 +24,43 @@ Result<Command> parse_extract(const std::vector<std::string>& args)
     return Command{ExtractOptions{args[1], args[2]}};
 }
 
-Result<Command> parse_manifest(const std::vector<std::string>& args)
+// The two names after the command word, and --force anywhere among them; `usage` is the
+// message when there are not two.
+struct TwoNames {
+    std::string first, second;
+    bool force = false;
+};
+
+Result<TwoNames> two_names(const std::vector<std::string>& args, const char* usage)
 {
-    ManifestOptions options;
+    TwoNames parsed;
     std::vector<std::string> names;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--force")
-            options.force = true;
+            parsed.force = true;
         else if (args[i].starts_with("--"))
             return Failure{"unknown option " + args[i]};
         else
             names.push_back(args[i]);
     }
     if (names.size() != 2)
-        return Failure{"--manifest needs a manifest and a pack: rozpack --manifest DIR/pack.txt OUT.roz"};
-    options.manifest = names[0];
-    options.output = names[1];
-    return Command{std::move(options)};
+        return Failure{usage};
+    parsed.first = names[0];
+    parsed.second = names[1];
+    return parsed;
+}
+
+Result<Command> parse_manifest(const std::vector<std::string>& args)
+{
+    const Result<TwoNames> n =
+        two_names(args, "--manifest needs a manifest and a pack: rozpack --manifest DIR/pack.txt OUT.roz");
+    return n ? Result<Command>(ManifestOptions{n->first, n->second, n->force}) : Failure{n.error()};
+}
+
+Result<Command> parse_p86(const std::vector<std::string>& args)
+{
+    const Result<TwoNames> n = two_names(args, "--p86 needs the bank to write and a pack: rozpack --p86 OUT.P86 PACK.roz");
+    return n ? Result<Command>(P86Options{n->first, n->second, n->force}) : Failure{n.error()};
 }
 
 Result<Command> parse_make(const std::vector<std::string>& args)
@@ -94,6 +114,8 @@ Result<Command> parse_command_line(const std::vector<std::string>& args)
         return parse_extract(args);
     if (args[0] == "--manifest")
         return parse_manifest(args);
+    if (args[0] == "--p86")
+        return parse_p86(args);
     return parse_make(args);
 }
 

@@ -2,6 +2,7 @@
 //   rozpack OUT.roz [--force] [--author TEXT] [--adpcm | --pcm8] [--rate HZ] FILE...
 //   rozpack --extract PACK DIR
 //   rozpack --manifest DIR/pack.txt OUT.roz [--force]
+//   rozpack --p86 OUT.P86 PACK.roz [--force]
 // --adpcm, --pcm8 and --rate apply to the files that follow them, so one pack may mix formats
 // and rates: rozpack out.roz a.wav --adpcm b.wav --pcm8 --rate 8000 c.wav
 #pragma once
@@ -48,7 +49,14 @@ struct ManifestOptions {
     bool force = false;
 };
 
-using Command = std::variant<MakeOptions, ExtractOptions, ManifestOptions>;
+// A pack's samples written as the P86 bank of the 86 board's PCM driver.
+struct P86Options {
+    std::string output;
+    std::string pack;
+    bool force = false;
+};
+
+using Command = std::variant<MakeOptions, ExtractOptions, ManifestOptions, P86Options>;
 
 // The arguments after the program name (--help and --version are answered before).
 Result<Command> parse_command_line(const std::vector<std::string>& args);

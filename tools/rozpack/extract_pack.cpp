@@ -52,6 +52,17 @@ Status write_new_wav(const std::string& path, int rate, std::span<const int8_t> 
 
 } // namespace
 
+Result<SoundPack> read_pack(const std::string& path)
+{
+    const Result<std::vector<uint8_t>> bytes = read_whole_file(path);
+    if (!bytes)
+        return Failure{bytes.error()};
+    Result<SoundPack> pack = parse_pack(*bytes);
+    if (!pack)
+        return Failure{path + ": " + pack.error()};
+    return pack;
+}
+
 std::vector<int8_t> sample_points(const SoundRecord& record)
 {
     if (is_adpcm(record.format))
@@ -61,12 +72,9 @@ std::vector<int8_t> sample_points(const SoundRecord& record)
 
 Status extract_pack(const ExtractOptions& options, std::ostream& out)
 {
-    const Result<std::vector<uint8_t>> bytes = read_whole_file(options.pack);
-    if (!bytes)
-        return Failure{bytes.error()};
-    const Result<SoundPack> pack = parse_pack(*bytes);
+    const Result<SoundPack> pack = read_pack(options.pack);
     if (!pack)
-        return Failure{options.pack + ": " + pack.error()};
+        return Failure{pack.error()};
     if (Status rates = check_rates(options.pack, *pack))
         return rates;
 

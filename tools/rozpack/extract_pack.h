@@ -9,6 +9,9 @@
 
 namespace rozpack {
 
+// The pack file at `path`, read and checked whole; messages begin with its name.
+Result<SoundPack> read_pack(const std::string& path);
+
 // The signed 8-bit points of a record: the data itself, or the ADPCM decoded.
 std::vector<int8_t> sample_points(const SoundRecord& record);
 

@@ -1,21 +1,20 @@
 #include "tools/rozpack/make_pack.h"
 
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "inspector/sample_keys.h"
 #include "tools/rozpack/adpcm_encoder.h"
 #include "tools/rozpack/atomic_file.h"
+#include "tools/rozpack/bank_records.h"
+#include "tools/rozpack/banks/bank_file.h"
 #include "tools/rozpack/input_sound.h"
+#include "tools/rozpack/output_file.h"
+#include "tools/rozpack/record_rate.h"
 #include "tools/rozpack/shift_jis.h"
 #include "tools/rozpack/sound_file.h"
 
 namespace rozpack {
 namespace {
-
-// The fastest rate the sound board plays; a faster input would sound flat on it.
-constexpr int highest_board_rate = 44100;
 
 Result<std::string> source_name_of(const std::string& path)
 {
@@ -43,23 +42,6 @@ Result<std::string> author_field(const MakeOptions& options)
     return *text;
 }
 
-// The rate a record gets: the one asked for, else the file's own, brought down to the board's
-// fastest.
-Result<int> record_rate(const InputSpec& input, int file_rate, std::ostream& notes)
-{
-    if (input.rate)
-        return input.rate;
-    if (file_rate > highest_board_rate) {
-        notes << "rozpack: " << input.path << ": " << file_rate << " Hz is faster than the sound board plays; resampled to "
-              << highest_board_rate << " Hz\n";
-        return highest_board_rate;
-    }
-    if (file_rate < 1)
-        return Failure{input.path + ": its rate of " + std::to_string(file_rate) +
-                       " Hz does not fit a pack (1 to 65535 Hz); give --rate"};
-    return file_rate;
-}
-
 // The ADPCM bytes kept beside a sound, when the sound still holds exactly what they decode to.
 std::optional<std::vector<uint8_t>> kept_adpcm(const InputSpec& input, const std::vector<int8_t>& pcm)
 {
@@ -71,39 +53,14 @@ std::optional<std::vector<uint8_t>> kept_adpcm(const InputSpec& input, const std
     return std::move(*bytes);
 }
 
-bool same_file(const std::string& a, const std::string& b)
+// A driver's bank, told by content; a sound file that happens to have the shape of a PPS table
+// stays a sound file.
+std::optional<banks::BankKind> bank_kind_of_input(const std::string& path)
 {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error))
-        return true;
-    const auto absolute = [](const std::string& path) {
-        std::error_code ignored;
-        return std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored);
-    };
-    return absolute(a) == absolute(b);
-}
-
-bool begins_like_a_pack(const std::string& path)
-{
-    char magic[3] = {};
-    std::ifstream file(path, std::ios::binary);
-    return file.read(magic, sizeof magic) && magic[0] == 'R' && magic[1] == 'O' && magic[2] == 'Z';
-}
-
-// OUT is never one of the files the pack is made from, and only a sound pack is replaced
-// unless --force says otherwise.
-Status check_output(const MakeOptions& options, const std::vector<std::string>& read_files)
-{
-    for (const std::string& input : read_files)
-        if (same_file(options.output, input))
-            return Failure{options.output + " is also one of the files the pack is made from; nothing is replaced"};
-    std::error_code error;
-    const auto status = std::filesystem::status(options.output, error);
-    if (std::filesystem::is_directory(status))
-        return Failure{options.output + " is a directory"};
-    if (std::filesystem::exists(status) && !options.force && !begins_like_a_pack(options.output))
-        return Failure{options.output + " is there already and is not a sound pack; give --force to replace it"};
-    return std::nullopt;
+    const std::optional<banks::BankKind> kind = banks::bank_kind_of(path);
+    if (kind == banks::BankKind::Pps && SoundInput::open(path))
+        return std::nullopt;
+    return kind;
 }
 
 const char* format_label(SampleFormat format) { return is_adpcm(format) ? "adpcm" : "8bit"; }
@@ -126,7 +83,7 @@ Result<SoundRecord> make_record(const InputSpec& input, std::ostream& notes)
     Result<SoundInput> sound = SoundInput::open(input.path);
     if (!sound)
         return Failure{sound.error()};
-    const Result<int> rate = record_rate(input, sound->rate(), notes);
+    const Result<int> rate = record_rate(input.rate, sound->rate(), input.path, notes);
     if (!rate)
         return Failure{rate.error()};
     record.rate = uint16_t(*rate);
@@ -159,7 +116,7 @@ Status make_pack(const MakeOptions& options, std::ostream& out, std::ostream& no
         if (!input.kept_adpcm.empty())
             read_files.push_back(input.kept_adpcm);
     }
-    if (Status refused = check_output(options, read_files))
+    if (Status refused = check_output(options.output, read_files, options.force, sound_pack_output))
         return refused;
 
     Result<AtomicFile> file = AtomicFile::create(options.output);
@@ -176,16 +133,26 @@ Status make_pack(const MakeOptions& options, std::ostream& out, std::ostream& no
         SampleFormat format;
         size_t size;
         uint16_t rate;
+        std::string label;
     };
     std::vector<Made> made;
+    const auto add = [&](const SoundRecord& record, const std::string& label) -> Status {
+        made.push_back({record.format, record.data.size(), record.rate, label});
+        if (Status failed = write(encode_record_header(record)))
+            return failed;
+        return write(record.data);
+    };
     for (const InputSpec& input : options.inputs) {
+        if (const std::optional<banks::BankKind> kind = bank_kind_of_input(input.path)) {
+            const auto take = [&](BankRecord&& bank_record) { return add(bank_record.record, bank_record.label); };
+            if (Status failed = make_bank_records(input, *kind, notes, take))
+                return failed;
+            continue;
+        }
         Result<SoundRecord> record = make_record(input, notes);
         if (!record)
             return Failure{record.error()};
-        made.push_back({record->format, record->data.size(), record->rate});
-        if (Status failed = write(encode_record_header(*record)))
-            return failed;
-        if (Status failed = write(record->data))
+        if (Status failed = add(*record, input.path))
             return failed;
     }
     if (Status failed = file->commit())
@@ -193,7 +160,7 @@ Status make_pack(const MakeOptions& options, std::ostream& out, std::ostream& no
 
     for (size_t i = 0; i < made.size(); ++i)
         out << i << "  " << format_label(made[i].format) << "  " << made[i].size << " bytes  " << made[i].rate
-            << " Hz  " << options.inputs[i].path << "\n";
+            << " Hz  " << made[i].label << "\n";
     out << options.output << ": " << made.size() << (made.size() == 1 ? " sample, " : " samples, ") << pack_size
         << " bytes\n";
     using inspector::keyed_samples;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/rozpack/bank_records.h"
 #include "tools/rozpack/sample_file_name.h"
 #include "tools/rozpack/shift_jis.h"
 
@@ -257,6 +258,8 @@ std::string write_manifest(const SoundPack& pack, const std::vector<std::string>
     }
     for (size_t i = 0; i < pack.records.size(); ++i) {
         const SoundRecord& record = pack.records[i];
+        if (const std::optional<BankEntryName> entry = bank_entry_of(shown_text(record.source_name)))
+            text += "# from entry " + std::to_string(entry->number) + " of the bank " + quote_field(entry->bank) + "\n";
         text += files[i] + " " + format_names[uint8_t(record.format)].name + " " + std::to_string(record.rate) + " " +
                 quote_field(record.source_name) + "\n";
     }

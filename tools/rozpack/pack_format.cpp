@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/rozpack/little_endian.h"
+
 namespace rozpack {
 namespace {
-
-void append_le(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-uint32_t read_le(std::span<const uint8_t> bytes, size_t offset, int count)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value |= uint32_t(bytes[offset + i]) << (8 * i);
-    return value;
-}
 
 void append_text_field(std::vector<uint8_t>& out, const std::string& text, size_t field_size)
 {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "tools/rozpack/pcm8.h"
+
 namespace rozpack {
 
 uint64_t resampled_length(uint64_t frames, int input_rate, int output_rate)
@@ -48,6 +50,25 @@ Status Resampler::process(std::span<const double> block, std::vector<double>& ou
         if (last ? produced == 0 : block.empty())
             return std::nullopt;
     }
+}
+
+Result<std::vector<int8_t>> resample_pcm8(std::span<const int8_t> points, int input_rate, int output_rate)
+{
+    if (input_rate == output_rate)
+        return std::vector<int8_t>(points.begin(), points.end());
+    Result<Resampler> resampler = Resampler::create(input_rate, output_rate);
+    if (!resampler)
+        return Failure{resampler.error()};
+    std::vector<double> input, output;
+    input.reserve(points.size());
+    for (int8_t point : points)
+        input.push_back(point / 128.0);
+    for (const std::span<const double> block : {std::span<const double>(input), std::span<const double>()})
+        if (Status failed = resampler->process(block, output))
+            return Failure{failed->message};
+    // The converter may stop a point short of the rounded length.
+    output.resize(size_t(resampled_length(points.size(), input_rate, output_rate)), 0.0);
+    return to_pcm8(output);
 }
 
 } // namespace rozpack

@@ -8,6 +8,7 @@
 #include "tools/rozpack/extract_pack.h"
 #include "tools/rozpack/make_pack.h"
 #include "tools/rozpack/manifest.h"
+#include "tools/rozpack/p86_from_pack.h"
 
 namespace rozpack {
 namespace {
@@ -34,6 +35,8 @@ Status run_command(const Command& command, std::ostream& out, std::ostream& note
         return make_pack(*make, out, notes);
     if (const auto* extract = std::get_if<ExtractOptions>(&command))
         return extract_pack(*extract, out);
+    if (const auto* p86 = std::get_if<P86Options>(&command))
+        return write_p86_from_pack(*p86, out, notes);
     return remake_pack(std::get<ManifestOptions>(command), out, notes);
 }
 

@@ -1,0 +1,153 @@
+#include "tools/rozpack/banks/bank_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "tools/rozpack/banks/p86_bank.h"
+#include "tools/rozpack/banks/pps_bank.h"
+#include "tools/rozpack/banks/pzi_bank.h"
+
+namespace rozpack::banks {
+namespace {
+
+constexpr size_t largest_table = std::max({p86_table_size, pzi_table_size, pps_table_size});
+
+size_t table_size(BankKind kind)
+{
+    switch (kind) {
+    case BankKind::P86: return p86_table_size;
+    case BankKind::Pzi: return pzi_table_size;
+    case BankKind::Pps: return pps_table_size;
+    }
+    return 0;
+}
+
+// A plain file, opened without waiting on a FIFO or a device.
+class PlainFile {
+public:
+    explicit PlainFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+            size_ = uint64_t(status.st_size);
+        else
+            close();
+    }
+    ~PlainFile() { close(); }
+    PlainFile(const PlainFile&) = delete;
+    PlainFile& operator=(const PlainFile&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    uint64_t size() const { return size_; }
+
+    // Bytes from `offset` until `out` is full or the file ends; the count read, or -1.
+    int64_t read_at(uint64_t offset, std::span<uint8_t> out) const
+    {
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            done += size_t(got);
+        }
+        return int64_t(done);
+    }
+
+private:
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+Result<std::vector<uint8_t>> read_head(const PlainFile& file, const std::string& path, size_t size)
+{
+    std::vector<uint8_t> head(size_t(std::min<uint64_t>(size, file.size())));
+    const int64_t got = file.read_at(0, head);
+    if (got < 0)
+        return Failure{"cannot read " + path + ": " + std::strerror(errno)};
+    head.resize(size_t(got));
+    return head;
+}
+
+} // namespace
+
+std::optional<BankKind> bank_kind_of(std::span<const uint8_t> head)
+{
+    if (has_p86_magic(head))
+        return BankKind::P86;
+    if (has_pzi_magic(head))
+        return BankKind::Pzi;
+    if (has_pps_shape(head))
+        return BankKind::Pps;
+    return std::nullopt;
+}
+
+std::optional<BankKind> bank_kind_of(const std::string& path)
+{
+    const PlainFile file(path);
+    if (!file.is_open())
+        return std::nullopt;
+    const Result<std::vector<uint8_t>> head = read_head(file, path, largest_table);
+    return head ? bank_kind_of(*head) : std::nullopt;
+}
+
+Result<BankTable> read_table(BankKind kind, std::span<const uint8_t> head, uint64_t file_size)
+{
+    switch (kind) {
+    case BankKind::P86: return read_p86_table(head, file_size);
+    case BankKind::Pzi: return read_pzi_table(head, file_size);
+    case BankKind::Pps: return read_pps_table(head, file_size);
+    }
+    return Failure{"unknown bank"};
+}
+
+std::vector<int8_t> BankFile::points(const BankEntry& entry) const
+{
+    const std::span<const uint8_t> data(bytes.data() + entry.offset, size_t(entry.size));
+    switch (table.kind) {
+    case BankKind::P86: return p86_points(data);
+    case BankKind::Pzi: return pzi_points(data);
+    case BankKind::Pps: return pps_points(data);
+    }
+    return {};
+}
+
+Result<BankFile> read_bank_file(const std::string& path, BankKind kind)
+{
+    const PlainFile file(path);
+    if (!file.is_open())
+        return Failure{"cannot open " + path + " as a plain file"};
+    Result<std::vector<uint8_t>> head = read_head(file, path, table_size(kind));
+    if (!head)
+        return Failure{head.error()};
+    Result<BankTable> table = read_table(kind, *head, file.size());
+    if (!table)
+        return Failure{path + ": " + table.error()};
+    // The table checked every entry against the file's length: the extent is within the file.
+    BankFile bank{std::move(*table), std::move(*head)};
+    const size_t had = bank.bytes.size();
+    bank.bytes.resize(size_t(bank.table.extent));
+    const int64_t got = file.read_at(had, std::span(bank.bytes).subspan(had));
+    if (got < 0)
+        return Failure{"cannot read " + path + ": " + std::strerror(errno)};
+    if (uint64_t(had) + uint64_t(got) < bank.table.extent)
+        return Failure{path + ": the file ended at byte " + std::to_string(had + size_t(got)) +
+                       " while it was read (it changed meanwhile)"};
+    return bank;
+}
+
+} // namespace rozpack::banks
