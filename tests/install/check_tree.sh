@@ -36,6 +36,23 @@ for program in tov melvar picvu tovdump rozpack; do
   run "$root/bin/$program" --version | grep -q "^$program .*(pc98tools " || fail "$program --version"
 done
 
+# Every line of a page's examples as man shows it: as the page's source means it (scdoc's
+# escapes resolved), and as the README writes it wherever the README has the same line but
+# for its backslashes.
+readme_code=$(awk '/^```/ { code = !code; next } code' "$source/README.md")
+examples_print_as_typed() {  # SOURCE.scd RENDERED.txt
+  local line shown
+  shown=$(sed 's/^ *//; s/ *$//' "$2")
+  while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" <<<"$shown" || fail "$(basename "$1"): the example line '$line' shows otherwise"
+  done < <(awk '/^```/ { code = !code; next } code' "$1" | sed 's/\\\(.\)/\1/g; s/^[[:space:]]*//; s/[[:space:]]*$//')
+  while IFS= read -r line; do
+    [[ $line == *\\* ]] || continue
+    grep -qxF -- "${line//\\/}" <<<"$shown" && fail "$(basename "$1") shows '${line//\\/}' where the README has '$line'"
+  done <<<"$readme_code"
+  return 0
+}
+
 # The pages: rendered by man without a warning, each under its own name.
 for page in "$root"/share/man/man*/*; do
   name=$(basename "$page" .gz)
@@ -45,6 +62,7 @@ for page in "$root"/share/man/man*/*; do
   ! grep -En '(^|[^[:alnum:]])_[[:alpha:]]+_|\*[[:alnum:]-]+\*' "$scratch/page.txt" >&2 ||
     fail "$name shows markup that scdoc did not take"
   head -1 "$scratch/page.txt" | grep -q "^${name%.*}(${name##*.})" || fail "$name: $(head -1 "$scratch/page.txt")"
+  examples_print_as_typed "$source/man/$name.scd" "$scratch/page.txt"
 done
 
 # The completions, as bash calls them: COMP_WORDS and COMP_CWORD in, COMPREPLY out.
