@@ -1,12 +1,45 @@
 # What `cmake --install` puts beside the programs, pages and completions, and the Debian
 # package `cpack -G DEB` makes of the same tree.
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Who answers for the package, and where the project lives. The project has no public host
+# yet: the address is the one its history is written under, in the reserved .invalid domain,
+# so that no stranger's mailbox or site stands in for it.
+set(PC98_MAINTAINER "pc98 tools <dev@pc98.invalid>")
+set(PC98_HOMEPAGE "https://pc98.invalid/pc98tools/")
+
+# share/doc/pc98tools: the user's README, the copyright and changelog in Debian's forms, the
+# pack formats, the portable decoder's sources to copy into a game, the tools' own READMEs and
+# the examples with the starter project.
+set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9n < ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS packaging/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+install(FILES packaging/copyright ${changelog} docs/formats.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/README.installed.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+install(FILES embed/pc98pack.h embed/pc98pack.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/embed)
+install(FILES embed/example/packshow.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/embed/example)
+install(FILES tools/picvu/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/picvu)
+install(FILES tools/rozpack/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/rozpack)
 install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# A stripped install (the package's) also drops the compiler's notes, as Debian's own
+# packages do.
+install(CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program tov melvar picvu tovdump rozpack)
+      execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note
+                              "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+]])
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The pc98tools developers <pc98tools@example.org>")
+set(CPACK_PACKAGE_CONTACT ${PC98_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PC98_HOMEPAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC-9821 graphics and sound pack tools on an emulated PC-9821")
 # One line of the control file each; CPack indents them.
 set(CPACK_PACKAGE_DESCRIPTION "\
@@ -19,8 +52,7 @@ PC-9821, with real sound and pictures.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 include(CPack)

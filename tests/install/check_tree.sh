@@ -15,6 +15,14 @@ expected=$( (sed '/^#/d' "$source/tests/install/installed_files.txt"
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 diff <(echo "$expected") <(echo "$actual") >&2 || fail "the installed files differ (<: expected, >: installed)"
 
+# The README a user of the installed programs reads: no script or folder of the source tree,
+# and every file it names in the folder beside it.
+doc=$root/share/doc/pc98tools
+! grep -nE '(scripts|build|out)/' "$doc/README.md" >&2 || fail "the installed README names the source tree"
+for named in $(grep -o '`[A-Za-z0-9_./-]*`' "$doc/README.md" | tr -d '`' | grep -E '/|\.(md|c|h|gz)$' | sort -u); do
+  [ -e "$doc/$named" ] || fail "the installed README names $named, which is not in $doc"
+done
+
 # The programs, with an empty PATH: the example built and listed, the sound pack listed.
 cp -r "$root/share/doc/pc98tools/examples" "$scratch/work"
 empty_path=$scratch/nothing

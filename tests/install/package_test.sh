@@ -16,9 +16,10 @@ info=$(dpkg-deb -I "$deb")
 field() { sed -n "s/^ $1: //p" <<<"$info"; }
 [ "$(field Package)" = pc98tools ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Section)" = devel ] || fail "Section: $(field Section)"
+[ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[[ $(field Homepage) == https://* ]] || fail "Homepage: $(field Homepage)"
 grep -q '^ Description: PC-9821 graphics and sound pack tools' <<<"$info" || fail "Description: $info"
 grep -q '^  tov builds graphics packs' <<<"$info" || fail "no long description: $info"
 # The libraries the programs link, as shlibdeps names their packages.
@@ -36,3 +37,12 @@ diff <(echo "$listed") <(cd "$unpacked/usr" && find . -type f | sed 's|^\./||' |
   fail "dpkg-deb -c and the unpacked tree differ"
 [ -z "$(cd "$unpacked" && find . -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
 "$source/tests/install/check_tree.sh" "$unpacked/usr" "$source"
+
+# Debian's own checks, where lintian is installed (scripts/bootstrap.sh tests installs it):
+# not one error or warning.
+changelog_version=$(zcat "$unpacked/usr/share/doc/pc98tools/changelog.gz" | sed -n '1s/^pc98tools (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] || fail "the changelog's last entry is $changelog_version, the package $version"
+if command -v lintian > /dev/null; then
+  lintian --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v '^running with root' "$scratch/lintian.log")"
+fi

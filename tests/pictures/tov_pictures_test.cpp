@@ -306,8 +306,8 @@ TEST(TovWithPicvu, TemporaryScreenGoesWithASignal)
             setenv("PC98_AUDIO", "none", 1);
             for (int s : {SIGINT, SIGTERM, SIGHUP})
                 std::signal(s, SIG_DFL);
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(126);
             execl(PICTURES_BIN_DIR "/tov", "tov", "t.mak", nullptr);
             _exit(127);
         }
