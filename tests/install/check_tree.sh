@@ -40,6 +40,21 @@ run "$root/bin/melvar" "$scratch/work/sounds/example.roz" > "$scratch/melvar.log
 run "$root/bin/rozpack" --extract "$scratch/work/sounds/example.roz" "$scratch/samples" > /dev/null ||
   fail "rozpack did not extract"
 ls "$scratch/samples"/*.wav > /dev/null || fail "rozpack extracted nothing"
+# The starter project, as its README has a maker use it: a copy, make, the sheet of a pack; make
+# again builds nothing until a picture changes, and then only the pack that names it.
+cp -r "$root/share/doc/pc98tools/examples/starter" "$scratch/game"
+starter_make() { (cd "$scratch/game" && env -i PATH="$root/bin:/usr/bin:/bin" PC98_AUDIO=none make 2>&1); }
+starter_make > "$scratch/make.log" || fail "make in the starter project: $(cat "$scratch/make.log")"
+for pack in pictures/title.tov pictures/sprites.tov sounds/sounds.roz; do
+  [ -s "$scratch/game/$pack" ] || fail "make in the starter project made no $pack: $(cat "$scratch/make.log")"
+done
+run "$root/bin/tovdump" "$scratch/game/pictures/title.tov" --sheet "$scratch/game/sheet.png" > /dev/null &&
+  file "$scratch/game/sheet.png" | grep -q 'PNG image data' || fail "no sheet of the starter's title pack"
+! starter_make | grep -E '^(tov|rozpack) ' || fail "make in a built starter project builds again"
+touch "$scratch/game/pictures/window.mag"
+[ "$(starter_make | grep -E '^(tov|rozpack) ')" = "tov --depfile title.d title.mak" ] ||
+  fail "a changed picture of the starter did not rebuild its pack alone"
+
 for program in tov melvar picvu tovdump rozpack; do
   run "$root/bin/$program" --version | grep -q "^$program .*(pc98tools " || fail "$program --version"
 done
