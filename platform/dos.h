@@ -74,10 +74,6 @@ std::string current_directory();
 // (Shift-JIS where its host name converts).
 std::string program_path();
 
-// A whole file read through the services above (open, read to the end, close), so that
-// DOS-style names are found as for any other file.
-Result<std::vector<uint8_t>> read_whole_file(const char* path);
-
 // 48h: a block of `paragraphs` 16-byte paragraphs; the value is its segment. When refused,
 // `error` is insufficient_memory (the largest free block is then `largest_free_block()`).
 Result<uint16_t> allocate_memory(uint16_t paragraphs);

@@ -191,27 +191,6 @@ std::string current_directory()
     return host::dos_name_of(buffer.data());
 }
 
-Result<std::vector<uint8_t>> read_whole_file(const char* path)
-{
-    Result<FileHandle> opened = open(path, Access::read);
-    if (!opened)
-        return {{}, opened.error};
-    Result<std::vector<uint8_t>> file;
-    std::vector<uint8_t> chunk(0x8000);
-    for (;;) {
-        Result<uint16_t> got = read(opened.value, chunk.data(), uint16_t(chunk.size()));
-        if (!got) {
-            file.error = got.error;
-            break;
-        }
-        if (got.value == 0)
-            break;
-        file.value.insert(file.value.end(), chunk.begin(), chunk.begin() + got.value);
-    }
-    close(opened.value);
-    return file;
-}
-
 Result<uint16_t> device_info(FileHandle handle)
 {
     Machine& machine = Machine::running().dos_call();

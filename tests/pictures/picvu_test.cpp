@@ -414,7 +414,7 @@ TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
         Made made = Made::nothing;
     } cases[] = {
         {"missing.png", {}, "no such file"},
-        {"folder.png", {}, "cannot be opened", Made::folder},
+        {"folder.png", {}, "is a folder", Made::folder},
         {"fifo.png", {}, "not a file", Made::fifo},  // opening and reading a FIFO without a writer would wait
         {"huge.png", {}, "at most", Made::huge},     // refused by its size, before it is read
         {"nodir/a.png", {}, "no such folder"},

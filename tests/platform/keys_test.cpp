@@ -27,7 +27,7 @@ TEST(KeyInput, AMalformedScriptStopsTheRunWithOneMessage)
     settings.key_script = dir / "missing.txt";
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_program(settings, [&] { entered = true; }), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pc98: key script " + (dir / "missing.txt") + " cannot be read\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pc98: PC98_KEYS: " + (dir / "missing.txt") + ": no such file\n");
     EXPECT_FALSE(entered);
 }
 

@@ -104,4 +104,44 @@ const Case settings_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Settings, CarelessInput, testing::ValuesIn(settings_cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Every reader of outside input refuses a device, a FIFO or a folder at once (a FIFO without a
+// writer would block it for ever, /dev/zero never ends), and names it.
+const Case special_input_cases[] = {
+    {"extract_from_a_device", "rozpack --extract /dev/zero d; s=$?; test ! -e d && exit $s", {}, 1,
+     "rozpack: /dev/zero: is not a file (a device or a FIFO)\n"},
+    {"extract_from_a_fifo", "rozpack --extract fifo d", {}, 1, "rozpack: fifo: is not a file (a device or a FIFO)\n"},
+    {"extract_from_a_folder", "rozpack --extract folder d", {}, 1, "rozpack: folder: is a folder\n"},
+    {"manifest_a_device", "rozpack --manifest /dev/zero o.roz; s=$?; test ! -e o.roz && exit $s", {}, 1,
+     "rozpack: /dev/zero: is not a file (a device or a FIFO)\n"},
+    {"manifest_line_links_to_a_device",
+     "rozpack --extract p.roz x > /dev/null && ln -sf /dev/zero x/001_chime.wav && rozpack --manifest x/pack.txt p.roz",
+     {"p.roz"}, 1, "x/001_chime.wav: is not a file (a device or a FIFO)\n"},
+    {"manifest_line_names_a_fifo",
+     "rozpack --extract p.roz x > /dev/null && rm x/002_hit.wav && mkfifo x/002_hit.wav && rozpack --manifest x/pack.txt p.roz",
+     {"p.roz"}, 1, "x/002_hit.wav: is not a file (a device or a FIFO)\n"},
+    // The kept ADPCM bytes are only a shortcut: in a FIFO they are passed by, the sound encoded anew.
+    {"kept_adpcm_is_a_fifo",
+     "rozpack --extract p.roz x > /dev/null && rm x/003_voice.adpcm && mkfifo x/003_voice.adpcm && "
+     "rozpack --manifest x/pack.txt o.roz && test -s o.roz",
+     {"p.roz"}, 0, "", true},
+    {"sound_input_is_a_fifo", "rozpack p.roz beep.wav fifo", {"p.roz"}, 1, "rozpack: fifo: is not a file (a device or a FIFO)\n"},
+    {"sound_input_is_a_device", "rozpack p.roz /dev/zero", {"p.roz"}, 1, "rozpack: /dev/zero: is not a file (a device or a FIFO)\n"},
+    {"sound_input_is_a_folder", "rozpack p.roz folder", {"p.roz"}, 1, "rozpack: folder: is a folder\n"},
+    {"tovdump_on_a_device", "tovdump /dev/zero", {}, 1, "tovdump: /dev/zero: is not a file (a device or a FIFO)\n"},
+    {"tovdump_on_a_fifo", "tovdump fifo", {}, 1, "tovdump: fifo: is not a file (a device or a FIFO)\n"},
+    {"tovdump_on_a_folder", "tovdump folder", {}, 1, "tovdump: folder: is a folder\n"},
+    {"keys_from_a_device", "PC98_KEYS=/dev/zero PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_KEYS: /dev/zero: is not a file (a device or a FIFO)\n"},
+    {"keys_from_a_fifo", "PC98_KEYS=fifo PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_KEYS: fifo: is not a file (a device or a FIFO)\n"},
+    {"keys_from_the_working_folder", "PC98_KEYS=. PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_KEYS: .: is a folder\n"},
+    {"keys_from_a_folder", "PC98_KEYS=folder PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_KEYS: folder: is a folder\n"},
+    {"keys_too_long", "truncate -s 2M big.txt && PC98_KEYS=big.txt PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_KEYS: big.txt: is 2097152 bytes; a key script has at most 1048576 bytes\n"},
+};
+INSTANTIATE_TEST_SUITE_P(SpecialInputs, CarelessInput, testing::ValuesIn(special_input_cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
 } // namespace

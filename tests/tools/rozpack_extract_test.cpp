@@ -148,7 +148,7 @@ TEST(RozpackExtract, MissingPackOrBadArgumentsAreRefused)
     ScratchFolder folder;
     const RunResult missing = run_rozpack({"--extract", folder.path("none.roz"), folder.path("out")});
     EXPECT_EQ(missing.exit_code, 1);
-    EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("none.roz: no such file"), std::string::npos) << missing.err;
     const RunResult short_args = run_rozpack({"--extract", folder.path("none.roz")});
     EXPECT_EQ(short_args.exit_code, 1);
     EXPECT_NE(short_args.err.find("needs a pack and a directory"), std::string::npos) << short_args.err;

@@ -188,7 +188,7 @@ TEST(RozpackMake, RefusedInputsLeaveNoPack)
         {{"--author", kanji16, ok}, "at most 31"},
         {{"--author", "smile \xF0\x9F\x98\x80", ok}, "cannot be written in Shift-JIS"},
         {{"--author", "bad \xC3", ok}, "cannot be written in Shift-JIS"},
-        {{ok, folder.path("missing.wav")}, "missing.wav: cannot read it as a sound file"},
+        {{ok, folder.path("missing.wav")}, "missing.wav: no such file"},
         {{folder.path("text.wav")}, "text.wav: cannot read it as a sound file"},
         {{"--loud", ok}, "unknown option --loud"},
         {{}, "no sound files"},

@@ -178,7 +178,7 @@ TEST(RozpackManifest, BadManifestsNameTheirLine)
         {"reserved 01 02\n", "pack.txt:1: reserved takes five bytes"},
         {"reserved 01 02 03 04 0G\n", "\"0G\" is not a byte"},
         {"author \"x\"\n", "names no sample"},
-        {"missing.wav 8bit 8000 \"m\"\n", "missing.wav: cannot read it as a sound file"},
+        {"missing.wav 8bit 8000 \"m\"\n", "missing.wav: no such file"},
     };
     for (const Case& c : cases) {
         write_bytes(folder.path("pack.txt"), text_bytes(c.text));

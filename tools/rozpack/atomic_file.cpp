@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/input_file.h"
+
 namespace rozpack {
 namespace {
 
@@ -94,28 +96,12 @@ Status write_file_atomically(const std::string& path, std::span<const uint8_t> b
     return file->commit();
 }
 
-Result<std::vector<uint8_t>> read_whole_file(const std::string& path)
+Result<std::vector<uint8_t>> read_whole_file(const std::string& path, uint64_t max_bytes, const char* kind)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return system_failure("cannot open " + path);
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const Failure failure = system_failure("cannot read " + path);
-            ::close(fd);
-            return failure;
-        }
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    ::close(fd);
-    return bytes;
+    pc98::host::InputFile file = pc98::host::read_input_file(path, max_bytes, kind);
+    if (!file.error.empty())
+        return Failure{path + ": " + file.error};
+    return std::move(file.bytes);
 }
 
 Result<int> create_new_file(const std::string& path)

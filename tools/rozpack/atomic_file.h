@@ -30,7 +30,9 @@ private:
 // Writes a temporary file beside `path` and renames it over `path` once all is written.
 Status write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
 
-Result<std::vector<uint8_t>> read_whole_file(const std::string& path);
+// The file as a whole, when it is a file of at most `max_bytes` (a folder, a device or a FIFO
+// is refused unread); `kind` names it for the message ("a sound pack").
+Result<std::vector<uint8_t>> read_whole_file(const std::string& path, uint64_t max_bytes, const char* kind);
 
 // A new file that must not exist yet, opened for writing; a symbolic link in its place is
 // never followed. The value is the descriptor.

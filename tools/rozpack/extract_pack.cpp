@@ -5,6 +5,7 @@
 
 #include "tools/rozpack/adpcm_encoder.h"
 #include "tools/rozpack/atomic_file.h"
+#include "tools/rozpack/pack_format.h"
 #include "tools/rozpack/manifest.h"
 #include "tools/rozpack/sample_file_name.h"
 #include "tools/rozpack/sound_file.h"
@@ -54,7 +55,7 @@ Status write_new_wav(const std::string& path, int rate, std::span<const int8_t> 
 
 Result<SoundPack> read_pack(const std::string& path)
 {
-    const Result<std::vector<uint8_t>> bytes = read_whole_file(path);
+    const Result<std::vector<uint8_t>> bytes = read_whole_file(path, max_pack_file_bytes, "a sound pack");
     if (!bytes)
         return Failure{bytes.error()};
     Result<SoundPack> pack = parse_pack(*bytes);

@@ -47,7 +47,7 @@ std::optional<std::vector<uint8_t>> kept_adpcm(const InputSpec& input, const std
 {
     if (input.kept_adpcm.empty())
         return std::nullopt;
-    Result<std::vector<uint8_t>> bytes = read_whole_file(input.kept_adpcm);
+    Result<std::vector<uint8_t>> bytes = read_whole_file(input.kept_adpcm, max_pack_file_bytes, "a sample's ADPCM data");
     if (!bytes || decode_adpcm(*bytes) != pcm)
         return std::nullopt;
     return std::move(*bytes);

@@ -18,6 +18,13 @@ constexpr size_t author_field_size = 32;
 constexpr size_t record_header_size = 23;
 constexpr size_t source_name_field_size = 16;
 
+// Files read whole are refused past these sizes before they are read. A pack: four times what
+// the machine's largest extended memory (64 MB) can play. A manifest: 256 lines of names.
+constexpr uint64_t max_pack_file_bytes = 256u << 20;
+constexpr uint64_t max_manifest_bytes = 1u << 20;
+// A sound file, read as it goes: a sample of a pack is at most what a pack holds.
+constexpr uint64_t max_sound_file_bytes = 1u << 30;
+
 enum class SampleFormat : uint8_t { Pcm8 = 0, Adpcm = 1, Pcm8ForcedEms = 2, AdpcmForcedEms = 3 };
 
 // Bit 0 tells the data kind; bit 1 is only a mark.

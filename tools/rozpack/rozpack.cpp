@@ -4,6 +4,7 @@
 
 #include "tools/cli/standard_options.h"
 #include "tools/rozpack/atomic_file.h"
+#include "tools/rozpack/pack_format.h"
 #include "tools/rozpack/command_line.h"
 #include "tools/rozpack/extract_pack.h"
 #include "tools/rozpack/make_pack.h"
@@ -15,7 +16,7 @@ namespace {
 
 Status remake_pack(const ManifestOptions& options, std::ostream& out, std::ostream& notes)
 {
-    const Result<std::vector<uint8_t>> text = read_whole_file(options.manifest);
+    const Result<std::vector<uint8_t>> text = read_whole_file(options.manifest, max_manifest_bytes, "a manifest");
     if (!text)
         return Failure{text.error()};
     const std::string folder = std::filesystem::path(options.manifest).parent_path().string();

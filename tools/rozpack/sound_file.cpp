@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "platform/host/input_file.h"
+#include "tools/rozpack/pack_format.h"
+
 namespace rozpack {
 namespace {
 
@@ -51,9 +54,12 @@ void SoundInput::Closer::operator()(sf_private_tag* file) const { sf_close(file)
 
 Result<SoundInput> SoundInput::open(const std::string& path)
 {
+    const pc98::host::OpenedInput opened = pc98::host::open_input_file(path, max_sound_file_bytes, "a sound file");
+    if (opened.fd < 0)
+        return Failure{path + ": " + opened.error};
     SF_INFO info{};
     SoundInput input;
-    input.file_.reset(sf_open(path.c_str(), SFM_READ, &info));
+    input.file_.reset(sf_open_fd(opened.fd, SFM_READ, &info, SF_TRUE));
     if (!input.file_)
         return Failure{path + ": cannot read it as a sound file (" + sf_strerror(nullptr) + ")"};
     if (info.channels < 1 || info.frames < 0)

@@ -1,20 +1,16 @@
 #include "tools/tovdump/picture_palette.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "pictures/decode.h"
+#include "platform/host/input_file.h"
 
 namespace tovdump {
 
 PicturePalette palette_of_picture(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {std::nullopt, "cannot be read"};
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const pictures::DecodeResult decoded = pictures::decode_picture(bytes);
+    const pc98::host::InputFile file = pc98::host::read_input_file(path, pictures::max_picture_file_bytes, "a picture file");
+    if (!file.error.empty())
+        return {std::nullopt, file.error};
+    const pictures::DecodeResult decoded = pictures::decode_picture(file.bytes);
     if (!decoded)
         return {std::nullopt, decoded.error};
     if (!decoded.picture.indexed)

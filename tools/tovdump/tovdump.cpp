@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/input_file.h"
 #include "tools/tovdump/pack_mag.h"
 #include "tools/cli/standard_options.h"
 #include "tools/tovdump/pack_pictures.h"
@@ -21,6 +22,10 @@
 
 namespace tovdump {
 namespace {
+
+// A build script of at most 8192 bytes has room for no more records than fill this (each
+// under 64 KB): a longer file is no pack tov made, and is refused before it is read.
+constexpr uint64_t max_pack_bytes = 64u << 20;
 
 struct Options {
     std::string pack;
@@ -308,12 +313,13 @@ bool write_sheet(const std::string& path, const GraphicsPack& pack, const std::v
 void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
-    pc98::dos::Result<std::vector<uint8_t>> file = pc98::dos::read_whole_file(options.pack.c_str());
-    if (!file) {
-        std::fprintf(stderr, "tovdump: %s: cannot be read\n", options.pack.c_str());
+    const pc98::host::InputFile file =
+        pc98::host::read_input_file(pc98::dos::host_path(options.pack.c_str()), max_pack_bytes, "a graphics pack");
+    if (!file.error.empty()) {
+        std::fprintf(stderr, "tovdump: %s: %s\n", options.pack.c_str(), file.error.c_str());
         pc98::dos::terminate(1);
     }
-    PackReadResult read = read_pack(file.value);
+    PackReadResult read = read_pack(file.bytes);
     if (!read.is_pack) {  // nothing to list or draw: an empty listing would only mislead
         std::fprintf(stderr, "tovdump: %s: offset %u: %s\n", options.pack.c_str(), read.error_offset, read.error.c_str());
         pc98::dos::terminate(1);

@@ -1,22 +1,22 @@
 #include "platform/machine/dos/keys.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "platform/host/input_file.h"
 #include "platform/machine/keyboard/scan_codes.h"
 
 namespace pc98::dos {
 namespace {
 
+// Far more than hours of key strokes take (a line is some ten bytes).
+constexpr uint64_t max_key_script_bytes = 1u << 20;
+
 std::string read_script(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("key script " + path + " cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    host::InputFile file = host::read_input_file(path, max_key_script_bytes, "a key script");
+    if (!file.error.empty())
+        throw std::runtime_error("PC98_KEYS: " + path + ": " + file.error);
+    return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 } // namespace
