@@ -80,6 +80,19 @@ TestSound synthesize_music(int rate)
     return music;
 }
 
+// A chord of three bare waveforms, each a quarter of full scale: every edge of a square or the
+// fall of a sawtooth is a jump of half the range, over and over.
+TestSound synthesize_chord(const std::string& name, int rate, bool square)
+{
+    TestSound chord{name, rate, std::vector<double>(size_t(rate * 2.0), 0.0)};
+    for (int note : {-9, -5, -2})  // C major
+        for (size_t i = 0; i < chord.samples.size(); ++i) {
+            const double phase = std::fmod(double(i) / rate * note_frequency(note), 1.0);
+            chord.samples[i] += 0.25 * (square ? (phase < 0.5 ? 1.0 : -1.0) : 2 * phase - 1);
+        }
+    return chord;
+}
+
 // The same speech at 44100 Hz, the rate of most recorded input, through rozpack's resampler.
 TestSound at_44100(const TestSound& sound)
 {
@@ -112,6 +125,15 @@ std::vector<TestSound> speech_material()
 std::vector<TestSound> music_material()
 {
     return {synthesize_music(44100), synthesize_music(22050), synthesize_music(11025)};
+}
+
+std::vector<TestSound> harsh_material()
+{
+    std::vector<TestSound> sounds;
+    for (bool square : {false, true})
+        for (int rate : {44100, 22050, 11025})
+            sounds.push_back(synthesize_chord(square ? "square chord" : "sawtooth chord", rate, square));
+    return sounds;
 }
 
 TestSound white_noise()

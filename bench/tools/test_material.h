@@ -1,6 +1,6 @@
 // Speech and music for measuring the ADPCM encoder, made at run time by the project itself:
 // speech rendered by espeak-ng, music from a small synthesizer of chords and percussion noise,
-// and white noise as the worst case.
+// chords of bare sawtooth and square waves, and white noise as the worst case.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,5 +14,7 @@ struct TestSound {
 // Empty (with a note on stderr) when espeak-ng cannot be run.
 std::vector<TestSound> speech_material();
 std::vector<TestSound> music_material();
+// Chords of sawtooth and square waves: jumps of half the range at every edge.
+std::vector<TestSound> harsh_material();
 // Full-scale white noise at 44100 Hz: a big jump almost every sample, the search's slowest input.
 TestSound white_noise();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,7 @@
 
 #include "playback/adpcm.h"
 #include "tools/rozpack/adpcm_encoder.h"
+#include "tools/rozpack/adpcm_least_error.h"
 
 namespace {
 
@@ -68,39 +68,6 @@ std::vector<NamedSignal> signal_table()
     };
 }
 
-// The least squared error any code sequence reaches, found by trying every decoder state at every
-// sample: the decoder's (predictor, step index) pairs, each reached by its cheapest path.
-uint64_t least_error(const std::vector<int8_t>& target)
-{
-    constexpr int steps = 49, states = 256 * steps;
-    const auto key = [](int predictor, int step_index) { return (predictor + 128) * steps + step_index; };
-    std::vector<std::array<uint16_t, 16>> next(states);
-    for (int predictor = -128; predictor <= 127; ++predictor)
-        for (int step_index = 0; step_index < steps; ++step_index)
-            for (uint8_t code = 0; code < 16; ++code) {
-                playback::AdpcmState state{int16_t(predictor), uint16_t(step_index)};
-                playback::adpcm_decode_code(state, code);
-                next[key(predictor, step_index)][code] = uint16_t(key(state.predictor, state.step_index));
-            }
-    constexpr uint64_t unreached = UINT64_MAX;
-    std::vector<uint64_t> cost(states, unreached), reached(states);
-    cost[key(0, 0)] = 0;
-    for (const int8_t wanted : target) {
-        std::fill(reached.begin(), reached.end(), unreached);
-        for (int from = 0; from < states; ++from)
-            if (cost[from] != unreached)
-                for (const uint16_t to : next[from])
-                    reached[to] = std::min(reached[to], cost[from]);
-        for (int state = 0; state < states; ++state)
-            if (reached[state] != unreached) {
-                const int output = ~(state / steps - 128);  // the complement of the predictor
-                reached[state] += uint64_t((output - wanted) * (output - wanted));
-            }
-        std::swap(cost, reached);
-    }
-    return *std::min_element(cost.begin(), cost.end());
-}
-
 } // namespace
 
 TEST(RozpackAdpcm, SearchComesNearTheLeastErrorAnyCodesReach)
@@ -118,7 +85,7 @@ TEST(RozpackAdpcm, SearchComesNearTheLeastErrorAnyCodesReach)
         const auto found = std::find_if(signals.begin(), signals.end(), [&](const NamedSignal& s) { return s.name == std::string(c.name); });
         ASSERT_NE(found, signals.end());
         const std::vector<int8_t> target(found->samples.begin(), found->samples.begin() + long(c.length));
-        const uint64_t least = least_error(target);
+        const uint64_t least = rozpack::least_adpcm_error(target);
         const uint64_t searched = squared_error(target, decode(rozpack::encode_adpcm(target)));
         EXPECT_LE(double(searched), c.most_excess * double(least)) << c.name << ": " << searched << " vs " << least;
     }
