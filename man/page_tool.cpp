@@ -20,8 +20,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// An entry of the OPTIONS section: an option, or a paragraph of prose between them (a line
-// that begins with neither a tab nor "*-").
+// An entry of the OPTIONS section: an option or command, or a paragraph of prose between them
+// (a line that begins with neither a tab nor "*").
 struct Option {
     bool prose = false;
     std::string term;         // as the reader sees it: "--png DIR"
@@ -107,7 +107,8 @@ std::vector<Option> options_of(const Page& page)
         }
         continues = true;
         Option option;
-        if (!line.starts_with("*-")) {
+        // A term is bold: an option ("*--png* _DIR_") or a command word ("*ls* _IMAGE_").
+        if (!line.starts_with('*') || line.size() < 2 || line[1] == ' ') {
             option.prose = true;
             option.description = plain(line);
             options.push_back(option);

@@ -4,7 +4,7 @@
 # (all of it is kept in build/logs/). JOBS=N sets the number of parallel jobs (default: all cores).
 # Usage: scripts/bootstrap.sh [SET] [extra cmake arguments]
 #   programs    the five programs, their manual pages and completions (what scripts/example.sh uses)
-#   tests       the programs and the tests: GoogleTest, man, dpkg-dev, lintian (scripts/test.sh)
+#   tests       the programs and the tests: GoogleTest, man, dpkg-dev, lintian, mtools, dosfstools (scripts/test.sh)
 #   benchmarks  the programs and the benchmarks: Google Benchmark, sox, espeak-ng (scripts/bench.sh)
 #   develop     tests and benchmarks (the default)
 #   fuzz        the programs' packages and clang-14; builds nothing (scripts/fuzz.sh builds build-fuzz/)
@@ -19,10 +19,10 @@ esac
 programs=(g++ cmake make pkg-config scdoc
           libpng-dev libgif-dev libimagequant-dev zlib1g-dev
           libasound2-dev libsoxr-dev libsndfile1-dev)
-tests=(libgtest-dev libgmock-dev man-db dpkg-dev file lintian)
+tests=(libgtest-dev libgmock-dev man-db dpkg-dev file lintian mtools dosfstools)
 # The portable decoder's example is also built as a 32-bit program where the machine can.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then tests+=(gcc-multilib); fi
-benchmarks=(libbenchmark-dev sox espeak-ng)
+benchmarks=(libbenchmark-dev sox espeak-ng mtools)
 fuzz=(clang-14 libclang-rt-14-dev)
 want_tests=OFF want_benchmarks=OFF
 packages=("${programs[@]}")

@@ -1,0 +1,73 @@
+#include "platform/disk/disk_image.h"
+
+#include <sys/stat.h>
+
+namespace pc98::disk {
+
+ImageName parse_image_name(const std::string& name)
+{
+    const size_t colon = name.rfind(':');
+    struct stat status{};
+    if (colon == std::string::npos || colon + 1 == name.size() || stat(name.c_str(), &status) == 0)
+        return {name, std::nullopt};
+    const std::string number = name.substr(colon + 1);
+    if (number.size() > 2 || number.find_first_not_of("0123456789") != std::string::npos)
+        return {name, std::nullopt};
+    return {name.substr(0, colon), std::stoi(number)};
+}
+
+DiskImage::DiskImage(const std::string& path, Access access, Notes notes)
+    : file_(path, access, notes), access_(access), notes_(std::move(notes)),
+      container_(identify_container(file_.bytes()))
+{
+    if (container_.medium == Medium::hard_disk)
+        partitions_ = read_partition_table(container_, file_.bytes());
+}
+
+const Partition& DiskImage::choose(std::optional<int> partition) const
+{
+    for (const Partition& p : partitions_)
+        if (partition ? p.index == *partition : p.is_dos())
+            return p;
+    if (partition)
+        throw DiskError(path() + ": no partition " + std::to_string(*partition));
+    throw DiskError(path() + ": no MS-DOS partition");
+}
+
+FatVolume& DiskImage::volume(std::optional<int> partition)
+{
+    uint64_t first = 0, count = container_.sectors.size();
+    if (container_.medium == Medium::hard_disk) {
+        const Partition& chosen = choose(partition);
+        first = chosen.first_byte;
+        count = chosen.byte_count;
+    } else if (partition && *partition != 0) {
+        throw DiskError(path() + ": a floppy has no partition " + std::to_string(*partition));
+    }
+    if (access_ == Access::write && container_.write_protected)
+        throw DiskError(path() + ": the image is write-protected", DosFault::access_denied);
+    auto volume = std::make_unique<FatVolume>(VolumeBytes(file_.bytes(), container_.sectors, first, count));
+    const auto problems = volume->problems();
+    if (!problems.empty()) {
+        std::string list;
+        for (const std::string& problem : problems)
+            list += "\n  " + problem;
+        if (access_ == Access::write)
+            throw DiskError(path() + ": the file system is not consistent, so it is not written:" + list);
+        if (notes_)
+            notes_(path() + ": the file system is not consistent; reading on:" + list);
+    }
+    volumes_.push_back(std::move(volume));
+    return *volumes_.back();
+}
+
+void DiskImage::commit()
+{
+    for (const auto& volume : volumes_)
+        if (volume->written()) {
+            file_.commit();
+            return;
+        }
+}
+
+} // namespace pc98::disk

@@ -1,0 +1,41 @@
+// The file allocation table, FAT12 or FAT16: read from the first copy, changed in memory, and
+// written back into every copy alike. Bytes of the FAT past its last cluster stay as they were.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/disk/fat/boot_sector.h"
+#include "platform/disk/fat/volume_bytes.h"
+
+namespace pc98::disk {
+
+class FatTable {
+public:
+    FatTable(const VolumeBytes& volume, const FatLayout& layout);
+
+    uint32_t next(uint32_t cluster) const { return entries_[cluster]; }
+    void set(uint32_t cluster, uint32_t value);
+    bool is_free(uint32_t cluster) const { return entries_[cluster] == 0; }
+    bool is_bad(uint32_t value) const { return value == end_mark() - 8; }      // FF7h, FFF7h
+    bool is_end(uint32_t value) const { return value >= end_mark() - 7; }      // FF8h-FFFh
+    bool is_cluster(uint32_t value) const { return value >= 2 && value < entries_.size(); }
+    uint32_t end_mark() const { return layout_.fat_bits == 12 ? 0xFFF : 0xFFFF; }
+    uint32_t first_cluster_past() const { return uint32_t(entries_.size()); }
+    uint32_t free_count() const;
+
+    // The copies whose bytes differ from the first, by number from 0.
+    std::vector<int> differing_copies(const VolumeBytes& volume) const;
+    void store(VolumeBytes& volume) const;
+    bool changed() const { return changed_; }
+
+private:
+    uint32_t decode(uint32_t cluster) const;
+    void encode(uint32_t cluster, uint32_t value);
+
+    FatLayout layout_;
+    std::vector<uint8_t> bytes_;     // the first copy, as changed
+    std::vector<uint32_t> entries_;  // clusters 0 .. cluster_count + 1
+    bool changed_ = false;
+};
+
+} // namespace pc98::disk

@@ -1,0 +1,37 @@
+// An image file held in memory for one run: locked against other runs from the opening on
+// (shared for reading, alone for writing), and written back all at once when the run is done:
+// a new file beside it, renamed over it, so that a run stopped at any moment, SIGKILL
+// included, leaves the image either as it was or as the run left it.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pc98::disk {
+
+enum class Access { read, write };
+
+class ImageFile {
+public:
+    // Waits for another run's lock, telling `waiting` once, up to `patience_seconds`; throws
+    // DiskError when the file cannot be read or stays locked.
+    ImageFile(std::string path, Access access, const std::function<void(const std::string&)>& waiting = {},
+              int patience_seconds = 60);
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::vector<uint8_t>& bytes() { return bytes_; }
+    // Writes the bytes back as described above; throws DiskError when it cannot, leaving
+    // the image as it was.
+    void commit();
+
+private:
+    std::string path_;
+    Access access_;
+    int descriptor_ = -1;
+    std::vector<uint8_t> bytes_;
+};
+
+} // namespace pc98::disk
