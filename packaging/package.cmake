@@ -46,8 +46,9 @@ set(CPACK_PACKAGE_DESCRIPTION "\
 tov builds graphics packs from build scripts and pictures, melvar lists sound
 packs and plays them through the beeper, the SSG or the 86 board, picvu draws
 PNG, GIF, BMP, MAG and Pi pictures on the 640 x 480, 256-colour screen, tovdump
-lists graphics packs and writes their records as PNG or MAG pictures, and
-rozpack makes and extracts sound packs. The MS-DOS programs run on an emulated
+lists graphics packs and writes their records as PNG or MAG pictures, rozpack
+makes and extracts sound packs, and pc98disk moves files in and out of PC-98
+disk images. The MS-DOS programs run on an emulated
 PC-9821, with real sound and pictures.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -55,7 +55,9 @@ touch "$scratch/game/pictures/window.mag"
 [ "$(starter_make | grep -E '^(tov|rozpack) ')" = "tov --depfile title.d title.mak" ] ||
   fail "a changed picture of the starter did not rebuild its pack alone"
 
-for program in tov melvar picvu tovdump rozpack; do
+run "$root/bin/pc98disk" new fdi "$scratch/new.fdi" && run "$root/bin/pc98disk" put "$scratch/new.fdi" "$scratch/work/demo.tov" &&
+  run "$root/bin/pc98disk" ls "$scratch/new.fdi" | grep -q '^DEMO.TOV ' || fail "pc98disk did not put the pack into a new image"
+for program in tov melvar picvu tovdump rozpack pc98disk; do
   run "$root/bin/$program" --version | grep -q "^$program .*(pc98tools " || fail "$program --version"
 done
 

@@ -8,10 +8,10 @@ set -euo pipefail
 bin=$(cd "$1" && pwd) readme=$2 machine_page=$3
 fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
-readme_synopses=$(awk '/^```/ { code = !code; next } code' "$readme" | grep -E '^(tov|melvar|picvu|tovdump|rozpack) ' | sort)
+readme_synopses=$(awk '/^```/ { code = !code; next } code' "$readme" | grep -E '^(tov|melvar|picvu|tovdump|rozpack|pc98disk) ' | sort)
 help_synopses=
 declare -A help_options  # each program's options, as its help lists them
-for program in tov melvar picvu tovdump rozpack; do
+for program in tov melvar picvu tovdump rozpack pc98disk; do
   help=$("$bin/$program" --help)
   help_options[$program]=$(sed -n 's/^  \(-[^ ]*\).*/\1/p' <<<"$help")
   # A form starts at "Usage: " or at seven blanks; a line indented further carries it on.

@@ -1,4 +1,4 @@
-// The five programs of the build on the command lines every one of them must answer: --help,
+// The programs of the build on the command lines every one of them must answer: --help,
 // --version, an option it does not know, and no operand at all.
 #include <sys/wait.h>
 
@@ -53,12 +53,14 @@ const Case cases[] = {
     {"picvu_help", "picvu", "--help", 0, "Usage: picvu ", "man picvu\n", ""},
     {"tovdump_help", "tovdump", "--help", 0, "Usage: tovdump ", "man tovdump\n", ""},
     {"rozpack_help", "rozpack", "--help", 0, "Usage: rozpack ", "man rozpack\n", ""},
+    {"pc98disk_help", "pc98disk", "--help", 0, "Usage: pc98disk info IMAGE\n", "man pc98disk\n", ""},
     // --version: the banner's version where there is a banner, and the project's.
     {"tov_version", "tov", "--version", 0, "tov 1.11 " + project, "", ""},
     {"melvar_version", "melvar", "--version", 0, "melvar 2.0 " + project, "", ""},
     {"picvu_version", "picvu", "--version", 0, "picvu " + project, "", ""},
     {"tovdump_version", "tovdump", "--version", 0, "tovdump " + project, "", ""},
     {"rozpack_version", "rozpack", "--version", 0, "rozpack " + project, "", ""},
+    {"pc98disk_version", "pc98disk", "--version", 0, "pc98disk " + project, "", ""},
     // An unknown option: one line naming it. tov takes it as a script name, melvar ignores it
     // (the listing says nothing of it, the note on standard error names it).
     {"tov_unknown_option", "tov", "--frobnicate", 1, "tov ver 1.11",
@@ -86,6 +88,10 @@ const Case cases[] = {
     {"tovdump_mag_twice", "tovdump", "a.tov --mag x --mag y", 1, "", "",
      "tovdump: --mag is given twice (see tovdump --help)\n"},
     {"rozpack_no_operand", "rozpack", "", 1, "", "", "rozpack: no OUT.roz given (see rozpack --help)\n"},
+    {"pc98disk_no_command", "pc98disk", "", 1, "", "", "pc98disk: no command given (see pc98disk --help)\n"},
+    {"pc98disk_unknown_command", "pc98disk", "format a.hdi", 1, "", "", "pc98disk: unknown command format (see pc98disk --help)\n"},
+    {"pc98disk_operands_missing", "pc98disk", "put a.hdi", 1, "", "",
+     "pc98disk: usage: pc98disk put IMAGE[:N] HOSTFILE [PATH] (see pc98disk --help)\n"},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
@@ -112,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(cases),
 // The help of every program lists its options under the synopsis, --help and --version among them.
 TEST(CommandLineHelp, ListsTheStandardOptions)
 {
-    for (const char* program : {"tov", "melvar", "picvu", "tovdump", "rozpack"}) {
+    for (const char* program : {"tov", "melvar", "picvu", "tovdump", "rozpack", "pc98disk"}) {
         std::string out = run(program, "--help").out;
         size_t options = out.find("\nOptions:\n");
         ASSERT_NE(options, std::string::npos) << program;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <iterator>
 #include <sstream>
@@ -118,6 +119,18 @@ void show_volume(FatVolume& volume, std::ostream& out)
         out << "    " << shown(problem) << '\n';
 }
 
+// One change for each PATH operand after IMAGE, all reaching the image together.
+void change_each_path(const Operands& operands, std::ostream& err,
+                      const std::function<void(FatVolume&, const std::string&)>& change)
+{
+    const ImageName name = parse_image_name(operands[0]);
+    DiskImage image(name.path, Access::write, notes_to(err));
+    FatVolume& volume = image.volume(name.partition);
+    for (size_t i = 1; i < operands.size(); ++i)
+        change(volume, dos_path(operands[i]));
+    image.commit();
+}
+
 } // namespace
 
 void show_info(const Operands& operands, std::ostream& out, std::ostream& err)
@@ -208,23 +221,14 @@ void put_file(const Operands& operands, std::ostream&, std::ostream& err)
 void remove_entries(const Operands& operands, std::ostream&, std::ostream& err)
 {
     need(operands, 2, size_t(-1), "rm IMAGE[:N] PATH...");
-    const ImageName name = parse_image_name(operands[0]);
-    DiskImage image(name.path, Access::write, notes_to(err));
-    FatVolume& volume = image.volume(name.partition);
-    for (size_t i = 1; i < operands.size(); ++i)
-        volume.remove(dos_path(operands[i]));
-    image.commit();
+    change_each_path(operands, err, [](FatVolume& volume, const std::string& path) { volume.remove(path); });
 }
 
 void make_folders(const Operands& operands, std::ostream&, std::ostream& err)
 {
     need(operands, 2, size_t(-1), "mkdir IMAGE[:N] PATH...");
-    const ImageName name = parse_image_name(operands[0]);
-    DiskImage image(name.path, Access::write, notes_to(err));
-    FatVolume& volume = image.volume(name.partition);
-    for (size_t i = 1; i < operands.size(); ++i)
-        volume.make_folder(dos_path(operands[i]), dos_time_of(time(nullptr)));
-    image.commit();
+    const DosTime now = dos_time_of(time(nullptr));
+    change_each_path(operands, err, [&](FatVolume& volume, const std::string& path) { volume.make_folder(path, now); });
 }
 
 void new_image(const Operands& operands, std::ostream&, std::ostream&)

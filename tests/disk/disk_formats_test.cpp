@@ -1,0 +1,172 @@
+// Every container with a FAT volume that mtools made, through every operation of pc98disk:
+// after each write, mtools lists and returns exactly the files the test expects, fsck.fat
+// finds nothing (where it can read the sector size), and no byte outside the sectors moves.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "tests/disk/test_images.h"
+#include "tests/platform/temp_dir.h"
+
+namespace {
+
+using namespace disk_test;
+
+const std::string pc98disk = PROGRAMS_DIR "/pc98disk";
+
+struct Format {
+    const char* name;
+    const char* file_name;
+    uint64_t volume_bytes;
+    uint32_t cluster_bytes;
+    bool fsck_reads_it;
+    std::function<Bytes(const std::string& scratch)> make_volume;
+    std::function<Image(const Bytes& volume)> wrap;
+};
+
+void PrintTo(const Format& f, std::ostream* out) { *out << f.name; }
+
+constexpr DiskShape floppy_2hd{77, 2, 8, 1024};
+const std::string mformat_2hd = "-h 2 -s 8 -c 1 -r 6 -L 2 -m 0xfe";
+
+Bytes volume_2hd(const std::string& scratch) { return mformat_volume(scratch, 1261568, 1024, mformat_2hd); }
+
+const Format formats[] = {
+    {"FDI", "game.fdi", 1261568, 1024, true, volume_2hd, [](const Bytes& v) { return wrap_fdi(v, floppy_2hd); }},
+    {"HDM", "game.hdm", 1261568, 1024, true, volume_2hd, [](const Bytes& v) { return wrap_flat("HDM", v); }},
+    {"D88", "game.d88", 1261568, 1024, true, volume_2hd, [](const Bytes& v) { return wrap_d88(v, floppy_2hd); }},
+    {"NFD_r0", "game.nfd", 1261568, 1024, true, volume_2hd, [](const Bytes& v) { return wrap_nfd_r0(v, floppy_2hd); }},
+    {"NFD_r1", "game.nfd", 1261568, 1024, true, volume_2hd, [](const Bytes& v) { return wrap_nfd_r1(v, floppy_2hd); }},
+    {"raw_1440", "disk.img", 1474560, 512, true,
+     [](const std::string& s) { return mformat_volume(s, 1474560, 512, "-h 2 -s 18"); },
+     [](const Bytes& v) { return wrap_flat("raw", v); }},
+    {"HDI_512_logical_1024", "game.hdi", 99 * 69632, 1024, true,
+     [](const std::string& s) { return mformat_volume(s, 99 * 69632, 1024, "-h 8 -s 17 -H 136"); },
+     [](const Bytes& v) { return wrap_hdi(v, {100, 8, 17, 512}); }},
+    {"HDI_256_logical_512", "game.hdi", 79 * 34816, 512, true,
+     [](const std::string& s) { return mformat_volume(s, 79 * 34816, 512, "-h 8 -s 17 -H 136"); },
+     [](const Bytes& v) { return wrap_hdi(v, {80, 8, 17, 256}); }},
+    {"NHD_512_logical_2048", "game.nhd", 199 * 69632, 4096, true,
+     [](const std::string& s) { return mformat_volume(s, 199 * 69632, 2048, "-h 8 -s 17 -H 136"); },
+     [](const Bytes& v) { return wrap_nhd(v, {200, 8, 17, 512}); }},
+    {"THD_256_logical_256", "game.thd", 4000 * 256, 256, false,
+     [](const std::string&) { return hand_made_volume_256(4000); },
+     [](const Bytes& v) { return wrap_thd(v, 20); }},
+};
+
+class DiskFormats : public testing::TestWithParam<Format> {
+protected:
+    void SetUp() override
+    {
+        const Format& f = GetParam();
+        Bytes volume = f.make_volume(scratch.path());
+        // Files written by mtools before the image is wrapped: what pc98disk must read and keep.
+        write_file(scratch / "vol.img", volume);
+        write_file(scratch / "KEEP.BIN", keep);
+        write_file(scratch / "OLD.DAT", old);
+        write_file(scratch / "IN.TXT", inner);
+        const std::string mtools = "MTOOLS_SKIP_CHECK=1 ";
+        const std::string image = " -i " + shell_quoted(scratch / "vol.img") + " ";
+        const Outcome seeded = shell(
+            "cd " + shell_quoted(scratch.path()) + " && " + mtools + "mcopy" + image + "KEEP.BIN OLD.DAT ::/ && " + mtools +
+            "mmd" + image + "::/DATA && " + mtools + "mcopy" + image + "IN.TXT ::/DATA/");
+        ASSERT_EQ(seeded.exit_code, 0) << seeded.err;
+        this->image = f.wrap(read_file(scratch / "vol.img"));
+        path = scratch / f.file_name;
+        write_file(path, this->image.bytes);
+        header = outside_sectors(this->image, this->image.bytes);
+        expected = {{"KEEP.BIN", keep}, {"OLD.DAT", old}, {"DATA/", {}}, {"DATA/IN.TXT", inner}};
+    }
+
+    Outcome run(const std::string& arguments) { return shell(shell_quoted(pc98disk) + " " + arguments); }
+
+    void expect_run(const std::string& arguments)
+    {
+        const Outcome outcome = run(arguments);
+        ASSERT_EQ(outcome.exit_code, 0) << arguments << ": " << outcome.err;
+    }
+
+    // What mtools and fsck.fat see in the image now.
+    void expect_volume_as_expected(const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        const Bytes file = read_file(path);
+        ASSERT_EQ(file.size(), image.bytes.size());
+        EXPECT_EQ(outside_sectors(image, file), header) << "a byte outside the sectors changed";
+        write_file(scratch / "check.img", volume_of(image, file, GetParam().volume_bytes));
+        const auto files = files_by_mtools(scratch / "check.img");
+        EXPECT_EQ(files.size(), expected.size());
+        for (const auto& [name, bytes] : expected) {
+            ASSERT_TRUE(files.count(name)) << name << " is missing";
+            EXPECT_TRUE(files.at(name) == bytes) << name << " differs";
+        }
+        if (GetParam().fsck_reads_it) {
+            EXPECT_EQ(fsck_findings(scratch / "check.img"), "");
+        }
+    }
+
+    pc98::test::TempDir scratch;
+    const uint32_t cluster = GetParam().cluster_bytes;
+    const Bytes keep = random_bytes(3 * cluster + 17, 1);
+    const Bytes old = random_bytes(5 * cluster, 2);
+    const Bytes inner = random_bytes(100, 3);
+    Image image;
+    std::string path;
+    Bytes header;
+    std::map<std::string, Bytes> expected;
+};
+
+TEST_P(DiskFormats, ReadsWhatMtoolsWrote)
+{
+    const Outcome listing = run("ls " + shell_quoted(path));
+    ASSERT_EQ(listing.exit_code, 0) << listing.err;
+    EXPECT_NE(listing.out.find("KEEP.BIN"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find("<DIR>"), std::string::npos) << listing.out;
+    for (const char* name : {"KEEP.BIN", "DATA\\\\IN.TXT"}) {
+        expect_run("get " + shell_quoted(path) + " " + shell_quoted(name) + " " + shell_quoted(scratch / "got"));
+        EXPECT_TRUE(read_file(scratch / "got") == (std::string(name) == "KEEP.BIN" ? keep : inner)) << name;
+    }
+    const Outcome info = run("info " + shell_quoted(path));
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("consistent: yes"), std::string::npos) << info.out;
+}
+
+TEST_P(DiskFormats, EveryWriteLeavesAVolumeMtoolsAndFsckAgreeWith)
+{
+    const Bytes added = random_bytes(10 * cluster + 7, 4);
+    auto put_as = [&](const std::string& dos, const std::string& key, const Bytes& bytes) {
+        write_file(scratch / "host.bin", bytes);
+        expect_run("put " + shell_quoted(path) + " " + shell_quoted(scratch / "host.bin") + " " + shell_quoted(dos));
+        expected[key] = bytes;
+    };
+    put_as("NEW.BIN", "NEW.BIN", added);
+    expect_volume_as_expected("a new file");
+    put_as("old.dat", "OLD.DAT", random_bytes(12 * cluster + 1, 5));
+    expect_volume_as_expected("a file replaced by a longer one");
+    put_as("OLD.DAT", "OLD.DAT", random_bytes(cluster - 5, 6));
+    expect_volume_as_expected("a file replaced by a shorter one");
+    put_as("EMPTY.TXT", "EMPTY.TXT", {});
+    expect_volume_as_expected("an empty file");
+
+    expect_run("mkdir " + shell_quoted(path) + " SUB SUB/DEEP");
+    expected["SUB/"] = {};
+    expected["SUB/DEEP/"] = {};
+    put_as("SUB\\DEEP\\X.TXT", "SUB/DEEP/X.TXT", random_bytes(2 * cluster, 7));
+    expect_volume_as_expected("folders and a file in them");
+
+    // Enough files to need a second cluster of the folder.
+    for (uint32_t i = 0; i < cluster / 32 + 1; ++i)
+        put_as("SUB\\F" + std::to_string(i) + ".TXT", "SUB/F" + std::to_string(i) + ".TXT", random_bytes(i, i));
+    expect_volume_as_expected("a folder grown by a cluster");
+
+    expect_run("rm " + shell_quoted(path) + " NEW.BIN DATA/IN.TXT DATA");
+    expected.erase("NEW.BIN");
+    expected.erase("DATA/IN.TXT");
+    expected.erase("DATA/");
+    expect_volume_as_expected("files and a folder removed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, DiskFormats, testing::ValuesIn(formats),
+                         [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
+
+} // namespace
