@@ -11,9 +11,13 @@
 #include <unistd.h>
 
 #include "platform/disk/disk_error.h"
+#include "platform/host/file_lock.h"
+#include "platform/host/input_file.h"
 
 namespace pc98::disk {
 namespace {
+
+constexpr uint64_t largest_image = 4ull << 30;
 
 std::string failure(const std::string& path, const char* what)
 {
@@ -35,9 +39,10 @@ int open_locked(const std::string& path, Access access, const std::function<void
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience_seconds);
     bool told = false;
     for (;;) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            throw DiskError(failure(path, "cannot open"));
+        const auto opened = host::open_input_file(path, largest_image, "a disk image");
+        if (!opened.error.empty())
+            throw DiskError(path + ": " + opened.error);
+        const int descriptor = opened.fd;
         const int kind = access == Access::write ? LOCK_EX : LOCK_SH;
         if (flock(descriptor, kind | LOCK_NB) == 0) {
             if (same_file(descriptor, path))
@@ -45,13 +50,16 @@ int open_locked(const std::string& path, Access access, const std::function<void
             ::close(descriptor);
             continue;
         }
-        ::close(descriptor);
-        if (errno != EWOULDBLOCK)
+        if (errno != EWOULDBLOCK) {
+            ::close(descriptor);
             throw DiskError(failure(path, "cannot lock"));
+        }
+        const std::string holder = host::lock_holder(descriptor);
+        ::close(descriptor);
         if (std::chrono::steady_clock::now() >= deadline)
-            throw DiskError(path + ": in use by another run (waited " + std::to_string(patience_seconds) + " s)");
+            throw DiskError(path + ": in use by " + holder + " (waited " + std::to_string(patience_seconds) + " s)");
         if (!told && waiting) {
-            waiting(path + ": in use by another run; waiting for it");
+            waiting(path + ": in use by " + holder + "; waiting for it");
             told = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -63,8 +71,6 @@ std::vector<uint8_t> read_all(int descriptor, const std::string& path)
     struct stat status{};
     if (fstat(descriptor, &status) != 0)
         throw DiskError(failure(path, "cannot read"));
-    if (!S_ISREG(status.st_mode))
-        throw DiskError(path + ": not a regular file");
     std::vector<uint8_t> bytes(size_t(status.st_size));
     size_t done = 0;
     while (done < bytes.size()) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,12 +231,31 @@ TEST_F(DiskSafety, ARunWaitsForTheLockOfAnother)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run did not wait";
-    EXPECT_NE(scratch.read("err").find("in use by another run; waiting"), std::string::npos) << scratch.read("err");
+    EXPECT_NE(scratch.read("err").find("in use by process " + std::to_string(getpid())), std::string::npos)
+        << scratch.read("err");
     close(held);
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     write_file(scratch / "check.img", read_file(image));
     EXPECT_TRUE(files_by_mtools(scratch / "check.img").at("C.BIN") == random_bytes(100, 4));
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO or a folder named as the image or as the file to put is refused at once, never read.
+TEST_F(DiskSafety, AFifoOrAFolderIsRefusedWithoutWaiting)
+{
+    const std::string image = scratch / "ok.hdm", fifo = scratch / "fifo";
+    write_file(image, floppy());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& arguments : {"ls " + shell_quoted(fifo), "ls " + shell_quoted(scratch.path()),
+                                         "put " + shell_quoted(image) + " " + shell_quoted(fifo)}) {
+        const Outcome refused = shell("timeout 10 " + shell_quoted(pc98disk) + " " + arguments);
+        EXPECT_EQ(refused.exit_code, 1) << arguments;
+        EXPECT_NE(refused.err.find("pc98disk: "), std::string::npos) << refused.err;
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/disk/disk_image.h"
 #include "platform/disk/new_image.h"
 #include "platform/host/host_names.h"
+#include "platform/host/input_file.h"
 
 namespace pc98disk {
 namespace {
@@ -65,13 +66,10 @@ std::string size_text(uint64_t bytes)
 
 std::vector<uint8_t> read_host_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw DiskError(path + ": cannot open: " + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw DiskError(path + ": cannot read");
-    return bytes;
+    auto file = pc98::host::read_input_file(path, 0xFFFFFFFFu, "a file for a FAT volume");
+    if (!file.error.empty())
+        throw DiskError(path + ": " + file.error);
+    return std::move(file.bytes);
 }
 
 // The last component of a path, after "/" (host) or "\" and "/" (DOS).
