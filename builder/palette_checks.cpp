@@ -208,9 +208,11 @@ void check_difference(const DiffPictures& pictures)
     uint32_t renumbered = 0, recoloured = 0;
     for (size_t i = 0; i < pictures.before.size(); ++i) {
         uint8_t a = pictures.before[i], b = pictures.after[i];
-        bool same = same_colour(pictures.before_palette[a], pictures.after_palette[b]);
-        renumbered += a != b && same;
-        recoloured += a == b && !same;
+        const Rgb& before = pictures.before_palette[a];
+        const Rgb& after = pictures.after_palette[b];
+        // Renumbered: the very same colour under another number; recoloured: more than rounding.
+        renumbered += a != b && before.red == after.red && before.green == after.green && before.blue == after.blue;
+        recoloured += a == b && !same_colour(before, after);
     }
     if (renumbered == 0 && recoloured == 0)
         return;

@@ -40,6 +40,9 @@ run "$root/bin/melvar" "$scratch/work/sounds/example.roz" > "$scratch/melvar.log
 run "$root/bin/rozpack" --extract "$scratch/work/sounds/example.roz" "$scratch/samples" > /dev/null ||
   fail "rozpack did not extract"
 ls "$scratch/samples"/*.wav > /dev/null || fail "rozpack extracted nothing"
+run "$root/bin/tovpal" --transparent 255 --out "$scratch/scene" "$scratch/work/pictures/backdrop.png" \
+  "$scratch/work/pictures/sprite.png" > "$scratch/tovpal.log" 2>&1 || fail "tovpal did not run: $(cat "$scratch/tovpal.log")"
+[ -f "$scratch/scene/palette.png" ] && [ -f "$scratch/scene/sprite.png" ] || fail "tovpal wrote no pictures"
 # The starter project, as its README has a maker use it: a copy, make, the sheet of a pack; make
 # again builds nothing until a picture changes, and then only the pack that names it.
 cp -r "$root/share/doc/pc98tools/examples/starter" "$scratch/game"
@@ -57,7 +60,7 @@ touch "$scratch/game/pictures/window.mag"
 
 run "$root/bin/pc98disk" new fdi "$scratch/new.fdi" && run "$root/bin/pc98disk" put "$scratch/new.fdi" "$scratch/work/demo.tov" &&
   run "$root/bin/pc98disk" ls "$scratch/new.fdi" | grep -q '^DEMO.TOV ' || fail "pc98disk did not put the pack into a new image"
-for program in tov melvar picvu tovdump rozpack pc98disk; do
+for program in tov melvar picvu tovdump rozpack pc98disk tovpal; do
   run "$root/bin/$program" --version | grep -q "^$program .*(pc98tools " || fail "$program --version"
 done
 

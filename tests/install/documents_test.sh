@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The README, the programs' --help texts (made from the manual pages) and the programs agree:
 # the README's synopsis lines are exactly the programs' own, it names every option a program
-# has, and picvu, tovdump and rozpack know every option their help names.
+# has, and picvu, tovdump, rozpack and tovpal know every option their help names.
 # The README's table of the machine's settings names the same variables as pc98-machine(7).
 # Usage: documents_test.sh PROGRAMS_DIR README MACHINE_PAGE
 set -euo pipefail
 bin=$(cd "$1" && pwd) readme=$2 machine_page=$3
 fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
-readme_synopses=$(awk '/^```/ { code = !code; next } code' "$readme" | grep -E '^(tov|melvar|picvu|tovdump|rozpack|pc98disk) ' | sort)
+readme_synopses=$(awk '/^```/ { code = !code; next } code' "$readme" | grep -E '^(tov|melvar|picvu|tovdump|rozpack|pc98disk|tovpal) ' | sort)
 help_synopses=
 declare -A help_options  # each program's options, as its help lists them
-for program in tov melvar picvu tovdump rozpack pc98disk; do
+for program in tov melvar picvu tovdump rozpack pc98disk tovpal; do
   help=$("$bin/$program" --help)
   help_options[$program]=$(sed -n 's/^  \(-[^ ]*\).*/\1/p' <<<"$help")
   # A form starts at "Usage: " or at seven blanks; a line indented further carries it on.
@@ -27,7 +27,7 @@ done
 # An option the program knows is never refused as unknown, whether first or after an operand.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for program in picvu tovdump rozpack; do
+for program in picvu tovdump rozpack tovpal; do
   for option in ${help_options[$program]}; do
     option=${option%%[A-Z]*}  # -pN: the option is -p
     first=$(cd "$scratch" && "$bin/$program" "$option" 2>&1 >/dev/null || true)

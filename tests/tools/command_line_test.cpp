@@ -54,6 +54,7 @@ const Case cases[] = {
     {"tovdump_help", "tovdump", "--help", 0, "Usage: tovdump ", "man tovdump\n", ""},
     {"rozpack_help", "rozpack", "--help", 0, "Usage: rozpack ", "man rozpack\n", ""},
     {"pc98disk_help", "pc98disk", "--help", 0, "Usage: pc98disk info IMAGE\n", "man pc98disk\n", ""},
+    {"tovpal_help", "tovpal", "--help", 0, "Usage: tovpal ", "man tovpal\n", ""},
     // --version: the banner's version where there is a banner, and the project's.
     {"tov_version", "tov", "--version", 0, "tov 1.11 " + project, "", ""},
     {"melvar_version", "melvar", "--version", 0, "melvar 2.0 " + project, "", ""},
@@ -61,6 +62,7 @@ const Case cases[] = {
     {"tovdump_version", "tovdump", "--version", 0, "tovdump " + project, "", ""},
     {"rozpack_version", "rozpack", "--version", 0, "rozpack " + project, "", ""},
     {"pc98disk_version", "pc98disk", "--version", 0, "pc98disk " + project, "", ""},
+    {"tovpal_version", "tovpal", "--version", 0, "tovpal " + project, "", ""},
     // An unknown option: one line naming it. tov takes it as a script name, melvar ignores it
     // (the listing says nothing of it, the note on standard error names it).
     {"tov_unknown_option", "tov", "--frobnicate", 1, "tov ver 1.11",
@@ -74,6 +76,8 @@ const Case cases[] = {
      "tovdump: unknown option --frobnicate (see tovdump --help)\n"},
     {"rozpack_unknown_option", "rozpack", "out.roz --frobnicate a.wav", 1, "", "",
      "rozpack: unknown option --frobnicate (see rozpack --help)\n"},
+    {"tovpal_unknown_option", "tovpal", "--out d --frobnicate a.png", 1, "", "",
+     "tovpal: unknown option --frobnicate (see tovpal --help)\n"},
     // --help and --version count only as the first argument.
     {"tovdump_help_later", "tovdump", "a.tov --help", 1, "", "", "tovdump: unknown option --help (see tovdump --help)\n"},
     {"rozpack_version_later", "rozpack", "out.roz --version a.wav", 1, "", "",
@@ -92,6 +96,7 @@ const Case cases[] = {
     {"pc98disk_unknown_command", "pc98disk", "format a.hdi", 1, "", "", "pc98disk: unknown command format (see pc98disk --help)\n"},
     {"pc98disk_operands_missing", "pc98disk", "put a.hdi", 1, "", "",
      "pc98disk: usage: pc98disk put IMAGE[:N] HOSTFILE [PATH] (see pc98disk --help)\n"},
+    {"tovpal_no_operand", "tovpal", "--out d", 1, "", "", "tovpal: no PICTURE given (see tovpal --help)\n"},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
@@ -118,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(cases),
 // The help of every program lists its options under the synopsis, --help and --version among them.
 TEST(CommandLineHelp, ListsTheStandardOptions)
 {
-    for (const char* program : {"tov", "melvar", "picvu", "tovdump", "rozpack", "pc98disk"}) {
+    for (const char* program : {"tov", "melvar", "picvu", "tovdump", "rozpack", "pc98disk", "tovpal"}) {
         std::string out = run(program, "--help").out;
         size_t options = out.find("\nOptions:\n");
         ASSERT_NE(options, std::string::npos) << program;
