@@ -3,7 +3,9 @@
 #include "pictures/bmp_reader.h"
 #include "pictures/gif_reader.h"
 #include "pictures/mag_reader.h"
+#include "pictures/maki_reader.h"
 #include "pictures/pi_reader.h"
+#include "pictures/pic_reader.h"
 #include "pictures/png_reader.h"
 
 namespace pictures {
@@ -19,10 +21,14 @@ DecodeResult decode_picture(std::span<const uint8_t> bytes)
         result = decode_bmp(bytes);
     else if (is_mag(bytes))
         result = decode_mag(bytes);
+    else if (is_maki(bytes))
+        result = decode_maki(bytes);
     else if (is_pi(bytes))
         result = decode_pi(bytes);
+    else if (is_pic(bytes))
+        result = decode_pic(bytes);
     else
-        return {{}, "not a PNG, GIF, BMP, MAG or Pi picture"};
+        return {{}, "not a PNG, GIF, BMP, MAG, MAKI01, Pi or PIC picture"};
     if (result && (result.picture.width == 0 || result.picture.height == 0))
         return {{}, "the picture has no pixels"};
     return result;

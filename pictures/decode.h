@@ -1,4 +1,4 @@
-// Picture files by their first bytes: PNG, GIF, BMP, MAG or Pi.
+// Picture files by their first bytes: PNG, GIF, BMP, MAG, MAKI01, Pi or PIC.
 #pragma once
 #include <cstdint>
 #include <span>

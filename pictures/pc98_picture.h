@@ -11,7 +11,7 @@
 
 namespace pictures {
 
-// Largest picture a MAG or Pi file may give (dots): more is refused, not allocated.
+// Largest picture a MAG, MAKI01 or Pi file may give (dots): more is refused, not allocated.
 constexpr uint64_t largest_pc98_picture = uint64_t(1) << 24;
 
 // The 8-bit value of a stored 16-colour palette byte: its high nibble is the level n, and the
@@ -31,7 +31,7 @@ struct DecodedDots {
 Picture place_on_screen(const DecodedDots& dots, int x, int y, bool double_lines, std::vector<Rgb> palette,
                         std::string text);
 
-// What the body of a MAG or Pi file gives: the dots, the palette and how place_on_screen
+// What the body of a MAG, MAKI01 or Pi file gives: the dots, the palette and how place_on_screen
 // shows them.
 struct PictureBody {
     DecodedDots dots;
@@ -40,7 +40,7 @@ struct PictureBody {
     bool double_lines = false;
 };
 
-// The way through every MAG and Pi file: the header, whose text the result keeps even when the
+// The way through every MAG, MAKI01 and Pi file: the header, whose text the result keeps even when the
 // body is refused, then the body, placed on the screen. Each step gives an error or "".
 template <class Header>
 DecodeResult decode_pc98_picture(std::span<const uint8_t> bytes,

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 
+#include "pictures/bit_stream.h"
 #include "pictures/pc98_picture.h"
 
 namespace pictures {
@@ -23,34 +24,6 @@ namespace {
 constexpr uint8_t end_of_comment = 0x1A;
 constexpr uint8_t mode_default_palette = 0x80;
 constexpr int colours_run = -1;  // "previous position" after a colour run: none
-
-class BitStream {
-public:
-    explicit BitStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool ended() const { return ended_; }
-    uint32_t bit()
-    {
-        if (at_ >= bytes_.size() * 8) {
-            ended_ = true;
-            return 0;
-        }
-        uint32_t value = (bytes_[at_ / 8] >> (7 - at_ % 8)) & 1;
-        ++at_;
-        return value;
-    }
-    uint32_t bits(int count)
-    {
-        uint32_t value = 0;
-        while (count-- > 0)
-            value = value << 1 | bit();
-        return value;
-    }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t at_ = 0;
-    bool ended_ = false;
-};
 
 // For each left colour, the colours from the most recent: initially c, c - 1, c - 2, ...
 class ColourLists {

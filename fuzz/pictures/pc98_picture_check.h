@@ -1,4 +1,4 @@
-// What a MAG or Pi decoder must give for any input it accepts: a picture that fits the screen
+// What a MAG, MAKI01 or Pi decoder must give for any input it accepts: a picture that fits the screen
 // with one colour number and one opaque byte per pixel, every number inside the palette of 16
 // or 256 entries and opaque exactly where the number is not 0. Traps otherwise.
 #pragma once

@@ -418,7 +418,7 @@ TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
         {"fifo.png", {}, "not a file", Made::fifo},  // opening and reading a FIFO without a writer would wait
         {"huge.png", {}, "at most", Made::huge},     // refused by its size, before it is read
         {"nodir/a.png", {}, "no such folder"},
-        {"text.png", {'h', 'e', 'l', 'l', 'o'}, "not a PNG, GIF, BMP, MAG or Pi"},
+        {"text.png", {'h', 'e', 'l', 'l', 'o'}, "not a PNG, GIF, BMP, MAG, MAKI01, Pi or PIC"},
         {"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "PNG"},
         {"cut.gif", std::vector<uint8_t>(gif.begin(), gif.end() - 12), "GIF"},
         {"rle.bmp", bmp_bytes(2, 2, 8, 1, {0, 0, 0, 0}, {2, 0, 0, 1}), "compression"},

@@ -196,7 +196,7 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
         {(folder.path() / "both" / "tov").string(), nowhere, "good", 0, "", 2},
         {(folder.path() / "alone" / "tov").string(), nowhere, "good", 1, "good.mak:5:10: error: the image loader picvu was not found", 0},
         {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "bad.mak:7:7: error: picture \"bad.png\" could not be loaded", 2},
-        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "not a PNG, GIF, BMP, MAG or Pi picture", 2},
+        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "not a PNG, GIF, BMP, MAG, MAKI01, Pi or PIC picture", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tov + " " + c.script);

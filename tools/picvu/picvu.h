@@ -1,4 +1,4 @@
-// picvu, the image loader: draws one PNG, GIF, BMP, MAG or Pi picture on the 640 x 480,
+// picvu, the image loader: draws one PNG, GIF, BMP, MAG, MAKI01, Pi or PIC picture on the 640 x 480,
 // 256-colour screen.
 //
 //   picvu [-t] [-pN] NAME

@@ -7,7 +7,7 @@
 
 namespace tovdump {
 
-// The entries an indexed picture (PNG, GIF, BMP, MAG or Pi) defines; an error text otherwise.
+// The entries an indexed picture (PNG, GIF, BMP, MAG, MAKI01, Pi or PIC) defines; an error text otherwise.
 struct PicturePalette {
     std::optional<ShownPalette> palette;
     std::string error;
