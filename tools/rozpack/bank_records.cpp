@@ -37,6 +37,11 @@ Result<std::string> bank_name_of(const InputSpec& input, unsigned highest)
     return *name;
 }
 
+std::span<const int8_t> as_points(const banks::Pcm8Bytes& pcm)
+{
+    return {reinterpret_cast<const int8_t*>(pcm.data()), pcm.size()};
+}
+
 std::string label_of(const InputSpec& input, const banks::BankEntry& entry)
 {
     std::string label = input.path + " entry " + std::to_string(entry.number);
@@ -87,17 +92,18 @@ Status make_bank_records(const InputSpec& input, banks::BankKind kind, std::ostr
         const Result<int> rate = record_rate(input.rate, entry.rate, label, notes);
         if (!rate)
             return Failure{rate.error()};
-        const Result<std::vector<int8_t>> points = resample_pcm8(bank->points(entry), entry.rate, *rate);
-        if (!points)
-            return Failure{label + ": " + points.error()};
+        banks::Pcm8Bytes pcm = bank->pcm8(entry);
+        if (*rate != entry.rate) {
+            const Result<std::vector<int8_t>> resampled = resample_pcm8(as_points(pcm), entry.rate, *rate);
+            if (!resampled)
+                return Failure{label + ": " + resampled.error()};
+            pcm.assign(resampled->begin(), resampled->end());
+        }
         BankRecord made;
         made.record.format = input.format;
         made.record.source_name = *bank_sample_name(*bank_name, entry.number, bank->table.entries.back().number);
         made.record.rate = uint16_t(*rate);
-        if (is_adpcm(input.format))
-            made.record.data = encode_adpcm(*points);
-        else
-            made.record.data.assign(points->begin(), points->end());
+        made.record.data = is_adpcm(input.format) ? encode_adpcm(as_points(pcm)) : std::move(pcm);
         made.label = label;
         if (Status failed = take(std::move(made)))
             return failed;

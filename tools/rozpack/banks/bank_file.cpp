@@ -115,13 +115,13 @@ Result<BankTable> read_table(BankKind kind, std::span<const uint8_t> head, uint6
     return Failure{"unknown bank"};
 }
 
-std::vector<int8_t> BankFile::points(const BankEntry& entry) const
+Pcm8Bytes BankFile::pcm8(const BankEntry& entry) const
 {
-    const std::span<const uint8_t> data(bytes.data() + entry.offset, size_t(entry.size));
+    const std::span<const uint8_t> data(bytes.get() + entry.offset, size_t(entry.size));
     switch (table.kind) {
-    case BankKind::P86: return p86_points(data);
-    case BankKind::Pzi: return pzi_points(data);
-    case BankKind::Pps: return pps_points(data);
+    case BankKind::P86: return p86_pcm8(data);
+    case BankKind::Pzi: return pzi_pcm8(data);
+    case BankKind::Pps: return pps_pcm8(data);
     }
     return {};
 }
@@ -138,10 +138,11 @@ Result<BankFile> read_bank_file(const std::string& path, BankKind kind)
     if (!table)
         return Failure{path + ": " + table.error()};
     // The table checked every entry against the file's length: the extent is within the file.
-    BankFile bank{std::move(*table), std::move(*head)};
-    const size_t had = bank.bytes.size();
-    bank.bytes.resize(size_t(bank.table.extent));
-    const int64_t got = file.read_at(had, std::span(bank.bytes).subspan(had));
+    const size_t extent = size_t(table->extent);
+    BankFile bank{std::move(*table), std::make_unique_for_overwrite<uint8_t[]>(extent)};
+    const size_t had = head->size();
+    std::copy(head->begin(), head->end(), bank.bytes.get());
+    const int64_t got = file.read_at(had, std::span(bank.bytes.get() + had, extent - had));
     if (got < 0)
         return Failure{"cannot read " + path + ": " + std::strerror(errno)};
     if (uint64_t(had) + uint64_t(got) < bank.table.extent)

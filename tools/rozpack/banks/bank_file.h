@@ -2,6 +2,7 @@
 // file's length, then only the bytes its entries reach, so memory stays within the file.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,10 +15,12 @@ namespace rozpack::banks {
 
 struct BankFile {
     BankTable table;
-    std::vector<uint8_t> bytes;  // the file's first table.extent bytes
+    // The file's first table.extent bytes; not cleared before they are read, since a bank's
+    // bytes are most of what a run costs.
+    std::unique_ptr<uint8_t[]> bytes;
 
-    // The entry's sample as signed 8-bit points.
-    std::vector<int8_t> points(const BankEntry& entry) const;
+    // The entry's sample as 8-bit PCM.
+    Pcm8Bytes pcm8(const BankEntry& entry) const;
 };
 
 // The kind of bank the file at `path` is, by its first bytes; none for anything else,

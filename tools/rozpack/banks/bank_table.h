@@ -10,6 +10,9 @@ namespace rozpack::banks {
 
 enum class BankKind { P86, Pzi, Pps };
 
+// A sample as a pack stores 8-bit PCM: signed points, one byte each (two's complement).
+using Pcm8Bytes = std::vector<uint8_t>;
+
 struct BankEntry {
     unsigned number = 0;  // its place in the bank's table, from 0
     int rate = 0;         // Hz: the rate the bank's driver plays it at

@@ -51,7 +51,7 @@ Result<BankTable> read_p86_table(std::span<const uint8_t> head, uint64_t file_si
     return table;
 }
 
-std::vector<int8_t> p86_points(std::span<const uint8_t> data) { return std::vector<int8_t>(data.begin(), data.end()); }
+Pcm8Bytes p86_pcm8(std::span<const uint8_t> data) { return Pcm8Bytes(data.begin(), data.end()); }
 
 Result<std::vector<uint8_t>> encode_p86_header(const std::vector<size_t>& sample_sizes)
 {

@@ -25,7 +25,8 @@ bool has_p86_magic(std::span<const uint8_t> head);
 // entry that starts inside the table or runs past the end of the file.
 Result<BankTable> read_p86_table(std::span<const uint8_t> head, uint64_t file_size);
 
-std::vector<int8_t> p86_points(std::span<const uint8_t> data);
+// The bytes as they are: P86 samples are already signed 8-bit.
+Pcm8Bytes p86_pcm8(std::span<const uint8_t> data);
 
 // A bank holding `samples` (each at most p86_largest_field points, all of them together no
 // more than the 3-byte size field allows) as entries 0, 1, ...; an empty one is an empty entry.

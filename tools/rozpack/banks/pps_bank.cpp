@@ -68,14 +68,14 @@ Result<BankTable> read_pps_table(std::span<const uint8_t> head, uint64_t file_si
     return table;
 }
 
-std::vector<int8_t> pps_points(std::span<const uint8_t> data)
+Pcm8Bytes pps_pcm8(std::span<const uint8_t> data)
 {
     static const std::array<int8_t, 16> level_points = make_level_points();
-    std::vector<int8_t> points;
+    Pcm8Bytes points;
     points.reserve(2 * data.size());
     for (uint8_t byte : data) {
-        points.push_back(level_points[byte >> 4]);
-        points.push_back(level_points[byte & 0x0F]);
+        points.push_back(uint8_t(level_points[byte >> 4]));
+        points.push_back(uint8_t(level_points[byte & 0x0F]));
     }
     return points;
 }

@@ -25,6 +25,6 @@ Result<BankTable> read_pps_table(std::span<const uint8_t> head, uint64_t file_si
 
 // Each level L as the SSG sounds it, about 3 dB a step: round(255 x 2^((L - 15) / 2)) - 128, and
 // level 0 (silence) -128; two points a byte.
-std::vector<int8_t> pps_points(std::span<const uint8_t> data);
+Pcm8Bytes pps_pcm8(std::span<const uint8_t> data);
 
 } // namespace rozpack::banks

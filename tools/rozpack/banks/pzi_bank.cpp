@@ -47,12 +47,11 @@ Result<BankTable> read_pzi_table(std::span<const uint8_t> head, uint64_t file_si
     return table;
 }
 
-std::vector<int8_t> pzi_points(std::span<const uint8_t> data)
+Pcm8Bytes pzi_pcm8(std::span<const uint8_t> data)
 {
-    std::vector<int8_t> points;
-    points.reserve(data.size());
-    for (uint8_t byte : data)
-        points.push_back(int8_t(byte - 128));
+    Pcm8Bytes points(data.size());
+    for (size_t i = 0; i < data.size(); ++i)
+        points[i] = uint8_t(data[i] ^ 0x80);  // byte - 128, two's complement
     return points;
 }
 

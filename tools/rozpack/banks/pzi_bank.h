@@ -21,6 +21,7 @@ bool has_pzi_magic(std::span<const uint8_t> head);
 // Refused: a cut-short table, an entry past the end of the file, an entry at 0 Hz.
 Result<BankTable> read_pzi_table(std::span<const uint8_t> head, uint64_t file_size);
 
-std::vector<int8_t> pzi_points(std::span<const uint8_t> data);
+// Each byte less 128.
+Pcm8Bytes pzi_pcm8(std::span<const uint8_t> data);
 
 } // namespace rozpack::banks
