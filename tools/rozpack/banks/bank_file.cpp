@@ -1,16 +1,16 @@
 #include "tools/rozpack/banks/bank_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/input_file.h"
 #include "tools/rozpack/banks/p86_bank.h"
 #include "tools/rozpack/banks/pps_bank.h"
 #include "tools/rozpack/banks/pzi_bank.h"
+#include "tools/rozpack/pack_format.h"
 
 namespace rozpack::banks {
 namespace {
@@ -27,30 +27,32 @@ size_t table_size(BankKind kind)
     return 0;
 }
 
-// A plain file, opened without waiting on a FIFO or a device.
+// A bank opened through the helper every reader of outside input uses: a folder, a device or
+// a FIFO is refused without waiting on it.
 class PlainFile {
 public:
-    explicit PlainFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    explicit PlainFile(const std::string& path)
+        : input_(pc98::host::open_input_file(path, max_sound_file_bytes, "a sound file or bank"))
     {
-        struct stat status {};
-        if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
-            size_ = uint64_t(status.st_size);
-        else
-            close();
     }
-    ~PlainFile() { close(); }
+    ~PlainFile()
+    {
+        if (input_.fd >= 0)
+            ::close(input_.fd);
+    }
     PlainFile(const PlainFile&) = delete;
     PlainFile& operator=(const PlainFile&) = delete;
 
-    bool is_open() const { return fd_ >= 0; }
-    uint64_t size() const { return size_; }
+    bool is_open() const { return input_.fd >= 0; }
+    const std::string& error() const { return input_.error; }
+    uint64_t size() const { return input_.size; }
 
     // Bytes from `offset` until `out` is full or the file ends; the count read, or -1.
     int64_t read_at(uint64_t offset, std::span<uint8_t> out) const
     {
         size_t done = 0;
         while (done < out.size()) {
-            const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + done));
+            const ssize_t got = ::pread(input_.fd, out.data() + done, out.size() - done, off_t(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -63,14 +65,7 @@ public:
     }
 
 private:
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-    uint64_t size_ = 0;
+    pc98::host::OpenedInput input_;
 };
 
 Result<std::vector<uint8_t>> read_head(const PlainFile& file, const std::string& path, size_t size)
@@ -130,7 +125,7 @@ Result<BankFile> read_bank_file(const std::string& path, BankKind kind)
 {
     const PlainFile file(path);
     if (!file.is_open())
-        return Failure{"cannot open " + path + " as a plain file"};
+        return Failure{path + ": " + file.error()};
     Result<std::vector<uint8_t>> head = read_head(file, path, table_size(kind));
     if (!head)
         return Failure{head.error()};
