@@ -22,6 +22,7 @@ struct BuildContext {
     uint32_t cursor = 0;         // the interpreter's read position in script_buffer
     uint32_t command_start = 0;  // where the keyword of the current command begins (messages)
 
+    std::string pack_name;  // line 2, as the script writes it
     pc98::dos::FileHandle pack_file = 0;
     bool pack_file_open = false;  // tells the error path to close the pack before it ends
 

@@ -40,16 +40,33 @@ void note_picture(const std::string& dos_path) { add_prerequisite(dos_path); }
 
 std::string make_escaped(std::string_view path, MakeRole role)
 {
+    // make reads a word as a wildcard pattern only when it holds "*", "?" or "["; the pattern
+    // drops the backslashes, which elsewhere stay part of the name.
+    const bool pattern = path.find_first_of("*?[") != std::string_view::npos;
     std::string word;
     for (char c : path) {
         if (c == '$')
             word += "$$";
-        else if (c == ' ' || c == '\t' || c == '#' || (c == '%' && role == MakeRole::target))
+        else if (c == ' ' || c == '#' || c == ':' || (pattern && std::string_view("*?[]").find(c) != std::string_view::npos) ||
+                 (c == '%' && role == MakeRole::target) || (c == '|' && role == MakeRole::prerequisite))
             word += std::string("\\") + c;
         else
             word += c;
     }
     return word;
+}
+
+std::string unwritable_in_make(std::string_view path)
+{
+    if (path.find('\n') != std::string_view::npos)
+        return "make takes no newline in a file name";
+    if (path.find('\t') != std::string_view::npos)
+        return "make takes no tab in a file name (it reads an escaped one as a blank)";
+    if (path.find(';') != std::string_view::npos)
+        return "make takes no \";\" in a file name (it begins the rule's recipe)";
+    if (path.find('=') != std::string_view::npos)
+        return "make takes no \"=\" in a file name (it makes the line a variable's value)";
+    return "";
 }
 
 std::string dependency_rule()

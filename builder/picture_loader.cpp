@@ -10,6 +10,7 @@
 #include "builder/dependencies.h"
 #include "builder/palette_checks.h"
 #include "builder/diagnostics.h"
+#include "builder/output_checks.h"
 #include "builder/script_commands.h"
 #include "builder/script_cursor.h"
 #include "builder/shut_down.h"
@@ -122,6 +123,7 @@ void start_loader(int position, bool first_run, uint32_t entry_start, bool list_
     std::span<const std::string> given(arguments);
     if (first_run)
         given = given.subspan(1);
+    check_picture_against_outputs(name, entry_start);
     std::string errors;
     pc98::clear_palette_writes();
     auto result = run_loader(given, errors);

@@ -4,6 +4,7 @@
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
 #include "builder/diagnostics.h"
+#include "builder/output_checks.h"
 #include "builder/pack_writer.h"
 #include "builder/script_commands.h"
 #include "builder/script_cursor.h"
@@ -44,9 +45,10 @@ std::string_view header_line(int line)
     return {reinterpret_cast<const char*>(&context.script_buffer[begin]), context.cursor - begin};
 }
 
-std::string reason_of(pc98::dos::Error error)
+std::string reason_of(pc98::dos::Error error, const char* name)
 {
     switch (error) {
+    case pc98::dos::Error::sharing_violation: return "it is being written by " + pc98::dos::lock_holder(name);
     case pc98::dos::Error::path_not_found: return "its folder does not exist";
     case pc98::dos::Error::access_denied: return "access denied";
     case pc98::dos::Error::too_many_open_files: return "too many open files";
@@ -61,15 +63,17 @@ void create_pack_file()
     context.script_buffer[context.cursor] = 0;  // the name ends here
     const char* name = line.data();
     step_over_line_end();
+    check_pack_name(name, line_start);
     auto created = pc98::dos::create(name);
     if (!created) {
         pc98::dos::print(pc98::sjis("%s が作成できません\n"), name);
         report_error(line_start, "the pack file \"" + std::string(line) + "\" (line 2) cannot be created: " +
-                                     reason_of(created.error));
+                                     reason_of(created.error, name));
         shut_down(1);
     }
     context.pack_file = created.value;
     context.pack_file_open = true;
+    context.pack_name = name;
     note_pack(name);
 }
 

@@ -6,6 +6,7 @@
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
 #include "builder/diagnostics.h"
+#include "builder/output_checks.h"
 #include "builder/palette_checks.h"
 #include "builder/script_interpreter.h"
 #include "builder/shut_down.h"
@@ -141,6 +142,7 @@ void open_script(const std::string& path)
         shut_down(1);
     }
     note_script(path);
+    check_script_against_outputs();
 }
 
 void start_up(int argc, const char* const argv[])

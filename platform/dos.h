@@ -25,6 +25,7 @@ enum class Error : uint16_t {
     invalid_block = 0x09,
     write_fault = 0x1D,  // the host's write failed (a full disk, for instance)
     read_fault = 0x1E,
+    sharing_violation = 0x20,  // another run is writing the file (see create)
 };
 
 template <class T>
@@ -42,8 +43,13 @@ enum class SeekOrigin : uint8_t { start = 0, current = 1, end = 2 };
 // 3Dh: open an existing file, no text translation. Opening never waits (a FIFO without a
 // writer opens at once).
 Result<FileHandle> open(const char* path, Access access);
-// 3Ch: create or truncate, opened for reading and writing, read and write permission.
+// 3Ch: create or truncate, opened for reading and writing, read and write permission. The file
+// is locked while the handle is open, so that two runs never write one file at once: a file
+// another run has so created is left as it is and refused (sharing_violation).
 Result<FileHandle> create(const char* path);
+// Who holds the file that create() refused with sharing_violation, for a message:
+// "process 4242 (tov a.mak)".
+std::string lock_holder(const char* path);
 // Whether create() would make `path` now, asked without making it (the attributes of the file
 // and of its folder, 4300h): path_not_found when the folder is missing, access_denied when
 // the name is a folder, a file that may not be written, or in a folder that may not be.
@@ -68,6 +74,10 @@ Result<uint16_t> device_info(FileHandle handle);
 // 60h (the true name): the host path the file services above use for `path`, spelt as the
 // host spells it (UTF-8), for tools of the host such as make.
 std::string host_path(const char* path);
+// Whether two names are one file, as the file services above find them: through links, "."
+// and "..", and in any case; a name of no file yet is one file with another that names the
+// same place.
+bool same_file(const char* path, const char* other);
 // 47h: the working folder (Shift-JIS where its host name converts).
 std::string current_directory();
 // The full name of the running program, as DOS keeps it behind the program's environment

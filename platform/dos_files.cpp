@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "platform/dos.h"
+#include "platform/host/file_lock.h"
 #include "platform/host/host_names.h"
 #include "platform/machine/dos/path_resolver.h"
 #include "platform/machine/machine.h"
@@ -42,6 +44,16 @@ Result<FileHandle> add_to_table(int fd)
     return {*handle};
 }
 
+// Where a name of no file yet would be made: its folder through links, then the name.
+std::optional<std::filesystem::path> place_of(const std::string& host)
+{
+    std::error_code error;
+    std::filesystem::path place = std::filesystem::weakly_canonical(std::filesystem::absolute(host, error), error);
+    if (error)
+        return std::nullopt;
+    return place;
+}
+
 // A directory is not a file to DOS.
 bool is_directory(int fd)
 {
@@ -73,10 +85,31 @@ Result<FileHandle> create(const char* path)
     ResolvedPath resolved = resolve_path(path);
     if (!resolved.exists && !resolved.parent_exists)
         return {0, Error::path_not_found};
-    int fd = ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Truncated only once the lock is ours: the file of a run that holds it keeps its bytes.
+    int fd = ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return {0, error_of_errno(errno)};
+    if (host::lock_file(fd)) {
+        ::close(fd);
+        return {0, Error::sharing_violation};
+    }
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+        int error = errno;
+        ::close(fd);
+        return {0, error_of_errno(error)};
+    }
     return add_to_table(fd);
+}
+
+std::string lock_holder(const char* path)
+{
+    int fd = ::open(resolve_path(path).path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return "another process";
+    std::string holder = host::lock_holder(fd);
+    ::close(fd);
+    return holder;
 }
 
 Error creatable(const char* path)
@@ -182,6 +215,16 @@ Result<uint16_t> close(FileHandle handle)
 }
 
 std::string host_path(const char* path) { return resolve_path(path).path; }
+
+bool same_file(const char* path, const char* other)
+{
+    const std::string first = resolve_path(path).path, second = resolve_path(other).path;
+    std::error_code error;
+    if (std::filesystem::equivalent(first, second, error))
+        return true;
+    std::optional<std::filesystem::path> place = place_of(first), other_place = place_of(second);
+    return place && other_place && *place == *other_place;
+}
 
 std::string current_directory()
 {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/host/file_lock.h"
+
 namespace pc98 {
 namespace {
 
@@ -42,7 +44,7 @@ bool foreign_content(int fd, off_t size)
 
 } // namespace
 
-std::unique_ptr<ScreenFile> ScreenFile::open(const std::string& path)
+std::unique_ptr<ScreenFile> ScreenFile::open(const std::string& path, Use use)
 {
     // Never waiting on a FIFO or a device that the name might be.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -57,6 +59,13 @@ std::unique_ptr<ScreenFile> ScreenFile::open(const std::string& path)
     if (!S_ISREG(status.st_mode) || foreign_content(fd, status.st_size)) {
         close(fd);
         fail(path, "not a screen file");
+    }
+    // Two runs drawing on one screen would capture each other's pictures.
+    if (use == Use::locked) {
+        if (std::optional<std::string> holder = host::lock_file(fd)) {
+            close(fd);
+            fail(path, "in use by " + *holder + ": runs at the same time need a PC98_SCREEN each");
+        }
     }
     if (size_t(status.st_size) < file_size && ftruncate(fd, file_size) != 0) {
         int error = errno;

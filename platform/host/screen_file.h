@@ -26,7 +26,10 @@ public:
     // Maps the file, creating it (all zero) when it does not exist; an empty file is taken too,
     // and a screen file of an earlier run keeps what it holds. Anything else is refused.
     // Throws std::runtime_error with the path and the system's reason when it cannot.
-    static std::unique_ptr<ScreenFile> open(const std::string& path);
+    // `locked`: the file is locked for this run (host::lock_file) before anything of it is
+    // touched, and one another run holds is refused with the name of that run.
+    enum class Use { shared, locked };
+    static std::unique_ptr<ScreenFile> open(const std::string& path, Use use = Use::shared);
     ~ScreenFile();
     ScreenFile(const ScreenFile&) = delete;
     ScreenFile& operator=(const ScreenFile&) = delete;

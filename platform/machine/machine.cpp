@@ -48,8 +48,10 @@ void Machine::none_running()
 
 std::unique_ptr<ScreenFile> Machine::open_screen(const Settings& settings, bool& temporary)
 {
+    // A run's child programs share the screen their run has locked.
     if (!settings.screen_path.empty())
-        return ScreenFile::open(settings.screen_path);
+        return ScreenFile::open(settings.screen_path,
+                                settings.screen_held ? ScreenFile::Use::shared : ScreenFile::Use::locked);
     const char* directory = std::getenv("TMPDIR");
     std::string path = std::string(directory && *directory ? directory : "/tmp") + "/pc98-screen-XXXXXX";
     int fd = mkstemp(path.data());
@@ -271,6 +273,7 @@ std::vector<std::pair<std::string, std::string>> Machine::prepare_for_child(bool
     ports_.flush_trace();
     std::vector<std::pair<std::string, std::string>> environment;
     environment.emplace_back("PC98_SCREEN", screen_->path());
+    environment.emplace_back("PC98_SCREEN_HELD", "1");
     if (!settings_.trace_path.empty())
         environment.emplace_back("PC98_TRACE_APPEND", "1");
     if (keep_errors)

@@ -94,6 +94,8 @@ Settings Settings::from_environment()
     }
     if (auto text = variable("PC98_SCREEN"))
         settings.screen_path = std::string(*text);
+    if (auto text = variable("PC98_SCREEN_HELD"))
+        settings.screen_held = *text == "1";
     if (auto text = variable("PC98_BOARD86")) {
         bool valid;
         auto board = parse_board86(*text, valid);

@@ -19,6 +19,8 @@ struct Settings {
     uint32_t xms_kb = 16384;                 // PC98_XMS_KB; 0 = no XMS driver
     uint32_t conventional_kb = 512;          // PC98_CONV_KB
     std::string screen_path;                 // PC98_SCREEN; empty = a fresh temporary screen
+    bool screen_held = false;                // PC98_SCREEN_HELD=1: set for a run's child programs,
+                                             // whose screen the run has locked for them
     std::optional<Board86Setting> board86 = Board86Setting{};  // PC98_BOARD86; nullopt = none
     bool timer_2mhz = false;                 // PC98_TIMER_MHZ=2.0 (1.9968 MHz clock)
     std::string audio = "auto";              // PC98_AUDIO: auto, none, wav:FILE, wav!:FILE
