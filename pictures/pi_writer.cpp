@@ -3,27 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/bit_stream.h"
+
 namespace pictures {
 namespace {
-
-class BitWriter {
-public:
-    void put(uint32_t value, int count)
-    {
-        while (count-- > 0) {
-            if (used_ % 8 == 0)
-                bytes_.push_back(0);
-            if (value >> count & 1)
-                bytes_.back() |= uint8_t(0x80 >> used_ % 8);
-            ++used_;
-        }
-    }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t used_ = 0;
-};
 
 constexpr int no_position = -1;
 

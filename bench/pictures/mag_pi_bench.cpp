@@ -2,7 +2,8 @@
 //
 // The bar: picvu's whole run (machine start, file read, decoding, the palette and the screen
 // written through the graphics windows) on a 640 x 400, 16-colour MAG, and on the same picture
-// as Pi, within 1.5 times its whole run on the picture as an indexed PNG. Each benchmark times
+// as Pi, as PIC (4 bits, every colour change a change point, no chains) and as MAKI01, within
+// 1.5 times its whole run on the picture as an indexed PNG. Each benchmark times
 // the PNG run beside its own, iteration by iteration, and reports over_png = its time / the
 // PNG's.
 #include <benchmark/benchmark.h>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "bench/pictures/picvu_in_process.h"
-#include "pictures/pi_writer.h"
+#include "pictures/maki_writer.h"
 #include "pictures/mag_writer.h"
+#include "pictures/pi_writer.h"
+#include "pictures/pic_writer.h"
 #include "pictures/png_writer.h"
 
 namespace {
@@ -39,7 +42,8 @@ std::vector<uint8_t> picture()
 struct Files {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "mag_pi_bench";
     std::string png = (folder / "art.png").string(), mag = (folder / "art.mag").string(),
-                pi = (folder / "art.pi").string(), screen = (folder / "screen").string();
+                pi = (folder / "art.pi").string(), pic = (folder / "art.pic").string(),
+                maki = (folder / "art.mki").string(), screen = (folder / "screen").string();
     Files()
     {
         std::filesystem::create_directories(folder);
@@ -56,6 +60,8 @@ struct Files {
         save(png, pictures::encode_png_indexed({width, height, 4, numbers, png_palette, {}, false}));
         save(mag, pictures::encode_mag(mag_picture));
         save(pi, pictures::encode_pi(width, height, numbers, palette, "art"));
+        save(pic, pictures::encode_pic(width, height, numbers, palette, "art"));
+        save(maki, pictures::encode_maki(numbers, palette, "art"));
     }
     ~Files() { std::filesystem::remove_all(folder); }
     static void save(const std::string& path, const std::vector<uint8_t>& bytes) { pictures::save_file(path, bytes); }
@@ -98,7 +104,11 @@ void picvu_beside_png(benchmark::State& state, const std::string& name)
 void PicvuMag16(benchmark::State& state) { picvu_beside_png(state, files().mag); }
 void PicvuPi16(benchmark::State& state) { picvu_beside_png(state, files().pi); }
 BENCHMARK(PicvuMag16)->Unit(benchmark::kMillisecond);
+void PicvuPic16(benchmark::State& state) { picvu_beside_png(state, files().pic); }
+void PicvuMaki16(benchmark::State& state) { picvu_beside_png(state, files().maki); }
 BENCHMARK(PicvuPi16)->Unit(benchmark::kMillisecond);
+BENCHMARK(PicvuPic16)->Unit(benchmark::kMillisecond);
+BENCHMARK(PicvuMaki16)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
