@@ -11,6 +11,7 @@
 
 #include "rozpack_test_files.h"
 #include "tools/rozpack/bank_records.h"
+#include "tools/rozpack/banks/bank_file.h"
 #include "tools/rozpack/pack_format.h"
 
 using namespace rozpack_test;
@@ -201,6 +202,18 @@ TEST(RozpackBanks, MixWithSoundFilesAndTakeTheOptionsBeforeThem)
     EXPECT_EQ(entry.format, rozpack::SampleFormat::Adpcm);
     EXPECT_EQ(entry.rate, 8270);
     EXPECT_EQ(entry.data.size(), 25u);  // 100 points at 16540 Hz are 50 at 8270, two a byte
+}
+
+TEST(RozpackBanks, ASoundFileWithTheShapeOfAPpsTableStaysASoundFile)
+{
+    // Every sixth byte pair of a 16-bit WAV of value 84 at 8000 Hz, as a PPS address, is 0 or
+    // at least 84 (0x54, the end of a PPS table): the header's words and the samples.
+    ScratchFolder folder;
+    write_wav(folder.path("shaped.wav"), 8000, 1, 16, std::vector<short>(100, 84));
+    ASSERT_EQ(rozpack::banks::bank_kind_of(read_bytes(folder.path("shaped.wav"))), rozpack::banks::BankKind::Pps);
+    const RunResult run = run_rozpack({folder.path("t.roz"), folder.path("shaped.wav")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    expect_records(folder.path("t.roz"), {{"shaped.wav", 8000, std::vector<int8_t>(100, 0)}});
 }
 
 TEST(RozpackBanks, SampleNamesKeepTheEntryNumber)
