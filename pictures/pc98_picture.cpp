@@ -10,6 +10,8 @@ Picture place_on_screen(const DecodedDots& dots, int x, int y, bool double_lines
     int repeat = double_lines ? 2 : 1;
     int top = y * repeat;
     Picture picture = make_picture(x + dots.width, top + dots.height * repeat, true);
+    picture.left = x;
+    picture.top = top;
     picture.palette = std::move(palette);
     picture.text = std::move(text);
     picture.opaque.assign(picture.pixels.size(), 0);

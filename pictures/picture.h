@@ -27,6 +27,9 @@ constexpr bool is_opaque_alpha(uint8_t alpha) { return alpha >= 128; }
 struct Picture {
     int width = 0, height = 0;            // kept: at most screen_width x screen_height
     int file_width = 0, file_height = 0;  // as the file gives them
+    // Where the file places its first dot on the screen (MAG, MAKI01, Pi, PIC); the Picture
+    // then covers the screen from the top left to the file's far corner.
+    int left = 0, top = 0;
     bool indexed = false;
     // Indexed: one colour number per pixel. True colour: red, green, blue per pixel.
     std::vector<uint8_t> pixels;
@@ -41,6 +44,7 @@ struct Picture {
     std::string text;
 
     bool clipped() const { return file_width > width || file_height > height; }
+    bool outside_screen() const { return left >= screen_width || top >= screen_height; }
     bool is_opaque(size_t pixel) const { return opaque.empty() || opaque[pixel] != 0; }
     // Gives every pixel an opaque byte (1) that a reader may then clear.
     void track_transparency() { opaque.assign(size_t(width) * height, 1); }

@@ -75,7 +75,7 @@ TEST(MagPiFiles, ClippedPictureIsNotedWithItsTextsReadable)
     EXPECT_NE(run.stderr_text.find("user \"見本\", comment \"はみ出し\""), std::string::npos) << run.stderr_text;
 }
 
-TEST(MagPiFiles, MalformedFilesAreRefusedAndTheScreenKept)
+TEST(MagPiFiles, MalformedFilesAndFilesOffTheScreenAreRefusedAndTheScreenKept)
 {
     const struct {
         const char* file;
@@ -85,12 +85,19 @@ TEST(MagPiFiles, MalformedFilesAreRefusedAndTheScreenKept)
         {"bad_mag_truncated.mag", "ends inside the picture"},
         {"bad_mag_copy_above_top.mag", "before the picture's first line"},
         {"bad_pi_truncated.pi", "ends inside the picture", "comment \"テスト\""},
+        // Drawing nothing is not drawing the picture.
+        {"off_mag_right.mag", "off_mag_right.mag: it lies wholly outside the 640 x 480 screen (placed at x 640, y 0): "
+                              "nothing of it can be drawn (user \"TESTER\", comment \"outside\")\n"},
+        {"off_mag_below.mag", "off_mag_below.mag: it lies wholly outside the 640 x 480 screen (placed at x 0, y 480)"},
+        {"off_mag_200line_below.mag", "off_mag_200line_below.mag: it lies wholly outside the 640 x 480 screen "
+                                      "(placed at x 0, y 480)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ScratchFolder scratch;
         std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(scratch.file("screen"));
         std::memset(screen->vram(), 0x5C, pc98::ScreenFile::vram_size);
+        screen->palette()[7] = {1, 2, 3};
         PicvuRun run = run_picvu(scratch.file("screen"), {mag_pi_folder + "/" + c.file});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_NE(run.stderr_text.find(c.says), std::string::npos) << run.stderr_text;
@@ -98,6 +105,7 @@ TEST(MagPiFiles, MalformedFilesAreRefusedAndTheScreenKept)
             EXPECT_NE(run.stderr_text.find(c.also_says), std::string::npos) << run.stderr_text;
         }
         EXPECT_EQ(std::count(screen->vram(), screen->vram() + 640 * 480, 0x5C), 640 * 480);
+        EXPECT_TRUE(screen->palette()[7].green == 1 && screen->palette()[7].red == 2 && screen->palette()[7].blue == 3);
     }
 }
 

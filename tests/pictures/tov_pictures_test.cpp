@@ -179,6 +179,8 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
     write_file(folder.file("bad.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
     write_text(folder.file("good.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\npal0 256 a.png;\r\nnorm0,0,15,15: a.png;\r\nend\r\n");
     write_text(folder.file("bad.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\npal0 256 a.png;\r\nnorm0,0,15,15: a.png;\r\nnorm: bad.png;\r\nend\r\n");
+    write_text(folder.file("off.mak"), "TOV\r\nout.tov\r\nT\r\n.\r\npal0 256 a.png;\r\nnorm0,0,15,15: a.png;\r\nnorm: off.mag;\r\nend\r\n");
+    std::filesystem::copy_file(MAG_PI_DIR "/off_mag_right.mag", folder.path() / "off.mag");
     // tov alone in one folder, tov and picvu together in another, neither on PATH.
     std::filesystem::create_directories(folder.path() / "alone");
     std::filesystem::create_directories(folder.path() / "both");
@@ -197,6 +199,10 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
         {(folder.path() / "alone" / "tov").string(), nowhere, "good", 1, "good.mak:5:10: error: the image loader picvu was not found", 0},
         {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "bad.mak:7:7: error: picture \"bad.png\" could not be loaded", 2},
         {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "bad", 1, "not a PNG, GIF, BMP, MAG, MAKI01, Pi or PIC picture", 2},
+        // A picture that would draw nothing, placed past the screen's edge.
+        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "off", 1, "off.mak:7:7: error: picture \"off.mag\" could not be loaded", 2},
+        {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "off", 1,
+         "picvu: off.mag (position 0): it lies wholly outside the 640 x 480 screen (placed at x 640, y 0)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tov + " " + c.script);

@@ -166,6 +166,10 @@ void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
     pictures::Picture picture = decode_file(options);
+    // Nothing of it would be drawn: a run that draws nothing has not drawn the picture.
+    if (picture.outside_screen())
+        fail(options, "it lies wholly outside the 640 x 480 screen (placed at x " + std::to_string(picture.left) +
+                          ", y " + std::to_string(picture.top) + "): nothing of it can be drawn" + file_texts(picture));
     if (picture.clipped())
         report(options, std::to_string(picture.file_width) + " x " + std::to_string(picture.file_height) +
                             " pixels: only the top left 640 x 480 are drawn" + file_texts(picture));

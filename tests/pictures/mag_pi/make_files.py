@@ -97,6 +97,12 @@ def mag16_copy_above_top():
                b"TESTER", b"bad copy")
 
 
+def mag16_outside(mode, x0, y0):
+    # Two rows of 8 dots (the body of mag16_200line.mag) placed at (x0, y0).
+    return mag(mode, x0, y0, x0 + 7, y0 + 1, mag16_palette(), [0x80], [0x01], [0x12, 0x34, 0x56, 0x78],
+               b"TESTER", b"outside")
+
+
 # ---------------------------------------------------------------------------------------------
 # Pi: "Pi", comment, 1Ah, dummy bytes up to a 0, mode, dot ratio n and m, planes, machine,
 # extension length (big-endian) and bytes, width and height (big-endian), palette (R, G, B per
@@ -177,6 +183,9 @@ def main():
     save("mag256_clipped.mag", mag256_clipped())
     save("bad_mag_copy_above_top.mag", mag16_copy_above_top())
     save("bad_mag_truncated.mag", offset[:-4])
+    save("off_mag_right.mag", mag16_outside(0x00, 640, 0))
+    save("off_mag_below.mag", mag16_outside(0x00, 0, 480))
+    save("off_mag_200line_below.mag", mag16_outside(0x01, 0, 240))
     codes = pi16_codes()
     save("pi16_codes.pi", codes)
     save("pi256_default.pi", pi256_default())
