@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -276,13 +277,19 @@ void expect_reference_agrees(const std::string& path)
         EXPECT_TRUE(ref[2 + 3 * i] == want.red && ref[3 + 3 * i] == want.green && ref[4 + 3 * i] == want.blue)
             << "entry " << i;
     }
-    // The numbers as picvu draws them; the dots it draws with -t are those the reader draws,
-    // but for colour 0.
-    PicvuRun run = run_picvu(scratch.file("screen"), {path});
-    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(scratch.file("screen"));
     const uint8_t* numbers = &ref[2 + 768];
     const uint8_t* drawn = numbers + W * H;
+    // A picture placed wholly off the screen, where the reader draws nothing, picvu refuses.
+    PicvuRun run = run_picvu(scratch.file("screen"), {path});
+    if (ours.picture.outside_screen()) {
+        EXPECT_EQ(run.exit_code, 1) << run.stderr_text;
+        EXPECT_EQ(std::count(drawn, drawn + W * H, 0), W * H);
+        return;
+    }
+    // The numbers as picvu draws them; the dots it draws with -t are those the reader draws,
+    // but for colour 0.
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(scratch.file("screen"));
     int wrong_number = 0, wrong_drawn = 0;
     const pictures::Picture& picture = ours.picture;
     for (int y = 0; y < H; ++y)
