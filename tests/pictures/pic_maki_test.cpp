@@ -85,6 +85,21 @@ TEST(PicPictures, DeepOnesAreTrueColourInEveryMachinesLayout)
     }
 }
 
+// Placed true colour: the dots around it up to the top left are transparent.
+TEST(PicPictures, APlacedDeepPictureIsTransparentAroundIt)
+{
+    pictures::DecodeResult result = decoded("pic_generic_16bit_placed.pic");
+    ASSERT_TRUE(result) << result.error;
+    const pictures::Picture& p = result.picture;
+    ASSERT_FALSE(p.indexed);
+    ASSERT_EQ(p.width, 4);
+    ASSERT_EQ(p.height, 2);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p.is_opaque(size_t(i)), i >= 6) << "dot " << i;
+    EXPECT_EQ(colour_at(p, 2, 1), (Colour{166, 85, 247}));
+    EXPECT_EQ(colour_at(p, 3, 1), (Colour{251, 251, 0}));
+}
+
 // 128 new colours fill the cache; a colour taken again is kept from the next one replaced.
 TEST(PicPictures, TheColourCacheReplacesTheLeastRecentlyUsed)
 {

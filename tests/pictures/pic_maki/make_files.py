@@ -105,6 +105,11 @@ def pic_generic_8bit_placed():
     return pic(b"placed", 0, 0xF, 8, 4, 2, generic_header(5, 3) + palette, dots)
 
 
+def pic_generic_16bit_placed():
+    dots = [L1, "0", "01010 10100 11110 1", "0", L1, "0", "11111 11111 00000 0", "0", L1]
+    return pic(b"placed deep", 0, 0xF, 16, 2, 1, generic_header(2, 1), dots)
+
+
 def pic_mm_place():
     palette = [x68k_palette_word(i) for i in range(16)]
     dots = [L1, "0101", "0", L2, "1100", "1", "10", "000", L1, "0001", "0", "10 00"]
@@ -168,6 +173,7 @@ def main():
          b(0xFE, 8) + b(0x01, 8) + b(0x80, 8), True, generic_header(0xFFFF, 0xFFFF))
     save("pic_generic_8bit_placed.pic", pic_generic_8bit_placed())
     save("pic_mm_place.pic", pic_mm_place())
+    save("pic_generic_16bit_placed.pic", pic_generic_16bit_placed())
     good = pic_x68k_4bit()
     save("bad_pic_truncated.pic", good[:-2])
     save("bad_pic_chain_outside.pic", pic(b"", 0, 0x0, 4, 6, 3, [x68k_palette_word(i) for i in range(16)],
