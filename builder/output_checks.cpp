@@ -1,5 +1,9 @@
 #include "builder/output_checks.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
 #include "builder/diagnostics.h"
@@ -38,6 +42,43 @@ std::string make_refusal(const std::string& name, const std::string& what)
     return "the dependency file " + context.dependency_file + " cannot name " + what + " for make: " + reason;
 }
 
+// Where the commands name the existing file `file`, as far as can be told before they run:
+// each stretch of the commands between ":", ";" and line ends, and each part of it after a
+// blank (a name list may follow a number), is tried as a name. Comments and the header are
+// left out; what this misses is refused at its command, once the pack has been made.
+std::optional<uint32_t> commands_naming(const char* file)
+{
+    auto opened = pc98::dos::open(file, pc98::dos::Access::read);
+    if (!opened)
+        return std::nullopt;
+    pc98::dos::close(opened.value);
+    const std::string_view text(reinterpret_cast<const char*>(context.script_buffer.data()), context.script_length);
+    const size_t title_end = text.find("\r\n", context.cursor);
+    const size_t dot_line = title_end == std::string_view::npos ? title_end : text.find("\r\n.\r\n", title_end);
+    if (dot_line == std::string_view::npos)
+        return std::nullopt;
+    constexpr std::string_view ends(":;\r\n\0", 5);
+    for (size_t at = dot_line + 5; at < text.size();) {
+        at = text.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos)
+            break;
+        const size_t end = std::min(text.find_first_of(ends, at), text.size());
+        if (text[at] == '\'') {
+            at = std::min(text.find('\n', at), text.size());
+            continue;
+        }
+        for (size_t part = at; part < end; part = text.find_first_of(" \t", part) + 1) {
+            const std::string name(text.substr(part, end - part));
+            if (pc98::dos::same_file(name.c_str(), file))
+                return uint32_t(part);
+            if (text.find_first_of(" \t", part) >= end)
+                break;
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void check_script_against_outputs()
@@ -71,6 +112,10 @@ void check_pack_name(const char* pack_name, uint32_t line_start)
     } else if (std::string make = make_refusal(pack, "the pack file \"" + console_form(pack) + "\""); !make.empty()) {
         refused = context.dependency_file;
         refusal = make;
+    } else if (std::optional<uint32_t> named = commands_naming(pack_name)) {
+        refusal = "the pack file \"" + console_form(pack) + "\" (line 2) is a picture the commands name (line " +
+                  std::to_string(place_of(*named).line) + "), which writing the pack would replace; name "
+                  "another pack file";
     }
     if (refusal.empty())
         return;

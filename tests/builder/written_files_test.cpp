@@ -12,7 +12,7 @@ namespace builder_test {
 namespace {
 
 // The scripts of the cases: s.mak draws sprite.png into out.tov; the others name as their pack
-// (line 2) themselves in several spellings, or draw their own pack.
+// (line 2) themselves in several spellings, a picture they draw, or draw their own pack.
 void write_scripts(const TovProcesses& tov)
 {
     auto script = [&](const std::string& name, const std::string& pack, const std::string& commands) {
@@ -23,7 +23,12 @@ void write_scripts(const TovProcesses& tov)
     script("dot.mak", ".\\dot.mak", "end");
     script("upper.mak", "UPPER.MAK", "end");
     script("linked.mak", "alias.tov", "end");
-    script("drawn.mak", "out.tov", "norm: out.tov;\r\nend");
+    script("drawn.mak", "new.tov", "norm: new.tov;\r\nend");
+    script("redrawn.mak", "out.tov", "norm: out.tov;\r\nend");
+    // Named in a comment and the description only, then by a command in another case.
+    tov.folder().write("over.mak", script_lines({"TOV", "sprite.png", "T", "over sprite.png", ".",
+                                                 "' sprite.png", "norm0,0,7,7:3 a.png:SPRITE.PNG;", "end"}));
+    script("linkover.mak", "sprite.lnk", "pal0 256 sprite.png;\r\nend");
     tov.folder().write("sprite.png", "picture bytes");
     tov.folder().write("out.tov", "old pack");
     std::filesystem::create_symlink("linked.mak", tov / "alias.tov");
@@ -93,8 +98,21 @@ const Case output_cases[] = {
      "sprite.lnk が作成できません\n",
      "s.mak:5:7: error: the dependency file sprite.lnk is the picture \"sprite.png\", which writing it would "
      "replace; name another file after --depfile"},
-    {"picture_is_the_pack", {"tov", "drawn.mak"}, {"drawn.mak"}, "(0,0)-(319,199)をセーブ中\n画像out.tovが読み込めません.\n",
-     "drawn.mak:5:7: error: picture \"out.tov\" is the pack file this run writes (line 2): a pack cannot be "
+    // Known as soon as the pack line is read, when the picture exists.
+    {"pack_is_a_picture_of_a_command", {"tov", "over.mak"}, {"over.mak", "sprite.png"}, "sprite.png が作成できません\n",
+     "over.mak:2:1: error: the pack file \"sprite.png\" (line 2) is a picture the commands name (line 7), which "
+     "writing the pack would replace; name another pack file"},
+    {"pack_is_a_picture_of_a_command_through_a_link", {"tov", "linkover.mak"}, {"linkover.mak", "sprite.png"},
+     "sprite.lnk が作成できません\n",
+     "linkover.mak:2:1: error: the pack file \"sprite.lnk\" (line 2) is a picture the commands name (line 5), "
+     "which writing the pack would replace; name another pack file"},
+    {"pack_of_an_earlier_run_is_a_picture", {"tov", "redrawn.mak"}, {"redrawn.mak", "out.tov"},
+     "out.tov が作成できません\n",
+     "redrawn.mak:2:1: error: the pack file \"out.tov\" (line 2) is a picture the commands name (line 5), which "
+     "writing the pack would replace; name another pack file"},
+    // A new pack, which only the command shows to be its picture.
+    {"picture_is_the_pack", {"tov", "drawn.mak"}, {"drawn.mak"}, "(0,0)-(319,199)をセーブ中\n画像new.tovが読み込めません.\n",
+     "drawn.mak:5:7: error: picture \"new.tov\" is the pack file this run writes (line 2): a pack cannot be "
      "drawn into itself"},
 };
 INSTANTIATE_TEST_SUITE_P(Tov, OutputOverInput, testing::ValuesIn(output_cases),
