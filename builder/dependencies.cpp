@@ -83,11 +83,13 @@ std::string dependency_rule()
     return rule;
 }
 
-bool write_dependency_file(const std::string& dos_path)
+std::string write_dependency_file(const std::string& dos_path)
 {
     auto file = pc98::dos::create(dos_path.c_str());
+    if (file.error == pc98::dos::Error::sharing_violation)
+        return "it is being written by " + pc98::dos::lock_holder(dos_path.c_str());
     if (!file)
-        return false;
+        return "it cannot be created";
     std::string rule = dependency_rule();
     bool written = true;
     for (size_t at = 0; at < rule.size() && written; at += 0x8000) {
@@ -95,7 +97,7 @@ bool write_dependency_file(const std::string& dos_path)
         auto put = pc98::dos::write(file.value, rule.data() + at, count);
         written = put && put.value == count;
     }
-    return pc98::dos::close(file.value) && written;
+    return pc98::dos::close(file.value) && written ? "" : "a write failed (is the disk full?)";
 }
 
 } // namespace builder

@@ -15,8 +15,8 @@ void note_picture(const std::string& dos_path);
 // "PACK: SCRIPT PICTURE...\n", each name escaped as make_escaped says, then an empty rule for
 // each picture ("\nPICTURE:\n").
 std::string dependency_rule();
-// Writes dependency_rule() to `dos_path`; false when the file cannot be written.
-bool write_dependency_file(const std::string& dos_path);
+// Writes dependency_rule() to `dos_path`: "" when written, else why it could not be.
+std::string write_dependency_file(const std::string& dos_path);
 
 // One path as a make word: "$" doubled; blanks, "#" and ":" behind a backslash, and so the
 // wildcard characters "*", "?", "[" and "]" of a word that make would otherwise expand to the

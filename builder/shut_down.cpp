@@ -65,9 +65,11 @@ void stop_build(const char* message, uint32_t at, std::string_view explanation)
 void end_build()
 {
     close_pack_file();
-    if (!context.dependency_file.empty() && !write_dependency_file(context.dependency_file)) {
-        report_run_error("the dependency file " + context.dependency_file + " cannot be written");
-        shut_down(1);
+    if (!context.dependency_file.empty()) {
+        if (std::string reason = write_dependency_file(context.dependency_file); !reason.empty()) {
+            report_run_error("the dependency file " + context.dependency_file + " cannot be written: " + reason);
+            shut_down(1);
+        }
     }
     shut_down(0);
 }

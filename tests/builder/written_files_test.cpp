@@ -3,6 +3,8 @@
 // say, and that the files named come out with their bytes and their time.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <map>
 
 #include "tests/builder/tov_fixture.h"
@@ -169,6 +171,28 @@ TEST(TwoRuns, OnOneScreenTheSecondStopsNamingTheFirstAndTouchesNothing)
     tov.folder().write("go", "");
     EXPECT_EQ(tov.finish(first, "first").exit_code, 0);
     EXPECT_EQ(tov.run({"tov", "b.mak"}, {"PC98_SCREEN=screen"}).exit_code, 0);
+}
+
+// A dependency file that another process holds locked (the flock tool, holding it until it is
+// killed) is left alone; the run says who holds it.
+TEST(TwoRuns, ADependencyFileHeldElsewhereIsLeftAloneAndTheHolderNamed)
+{
+    TovProcesses tov;
+    write_scripts(tov);
+    tov.folder().write("deps.d", "an earlier rule\n");
+    pid_t holder = tov.start({"flock", "-o", "deps.d", "sh", "-c", ": > ready; exec sleep 60"}, "holder");
+    ASSERT_TRUE(tov.wait_for("ready"));
+    FileState before = state_of(tov / "deps.d");
+
+    ProcessRun run = tov.run({"tov", "--depfile", "deps.d", "s.mak"});
+    EXPECT_EQ(run.exit_code, 1);
+    // After the notes on the pack, the last line.
+    EXPECT_TRUE(run.err.ends_with("\ntov: error: the dependency file deps.d cannot be written: it is being written by "
+                                  "process " + std::to_string(holder) + " (flock -o deps.d sh -c : > ready; exec sleep 60)\n"))
+        << run.err;
+    EXPECT_TRUE(state_of(tov / "deps.d") == before);
+    kill(holder, SIGKILL);
+    tov.finish(holder, "holder");
 }
 
 // make -j4 of four packs: each picture's loader waits until all four have started, so the build
