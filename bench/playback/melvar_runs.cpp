@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "inspector/melvar.h"
+#include "platform/host/audio/mixed_output.h"
 #include "platform/program.h"
 
 namespace playback_bench {
@@ -68,6 +69,7 @@ int run_melvar_with_settings(const std::vector<std::string>& arguments, pc98::Se
 {
     std::string console;
     settings.console_capture = &console;
+    settings.sound_output = pc98::open_mixed_output;
     return pc98::run_program(settings, [&] { inspector::melvar(arguments); });
 }
 

@@ -10,14 +10,14 @@
 
 namespace pc98 {
 
-class Mixer;
+class SoundOutput;
 
 class LiveClock {
 public:
     LiveClock() : start_(std::chrono::steady_clock::now()) {}
 
     // The machine time the host allows now, never before `now`.
-    Ticks target(Ticks now, const Mixer* mixer) const;
+    Ticks target(Ticks now, const SoundOutput* output) const;
 
 private:
     std::chrono::steady_clock::time_point start_;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/host/audio/open_audio_sink.h"
 #include "platform/machine/bios/interrupt_vectors.h"
 #include "platform/machine/memory/bios_data.h"
 

@@ -46,7 +46,7 @@
 #include "platform/machine/system_port/system_port.h"
 #include "platform/machine/vertical_retrace/vertical_retrace.h"
 #include "platform/machine/xms_driver/xms_driver.h"
-#include "platform/host/audio/mixer.h"
+#include "platform/machine/sound_output.h"
 
 namespace pc98 {
 
@@ -144,8 +144,6 @@ public:
     Keyboard& keyboard() { return keyboard_; }
     SoundChip* sound_chip() { return ssg_.get(); }  // null without the 86 board
     Pcm86* pcm86() { return pcm86_.get(); }          // null without the 86 board
-    // Null with PC98_AUDIO=none, and until a program first touches the sound hardware.
-    Mixer* mixer() { return mixer_.get(); }
 
 private:
     friend class MachineSession;  // makes a machine current
@@ -196,7 +194,7 @@ private:
     std::unique_ptr<SoundChip> ssg_;
     std::unique_ptr<Pcm86> pcm86_;
     Speaker speaker_;
-    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<SoundOutput> sound_output_;  // null while silent
     bool sound_started_ = false;
     TimerId board_request_timer_ = 0;
     TimerId render_timer_ = 0;

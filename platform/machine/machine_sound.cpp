@@ -1,10 +1,9 @@
 // The sound hardware on the machine: the 86 board (its sound chip's SSG and its PCM unit) on the
-// port map with its interrupt line, the beeper's speaker, and the mixer that renders them into
-// the sink PC98_AUDIO names, in machine time.
+// port map with its interrupt line, the beeper's speaker, and the output that renders them
+// (sound_output.h), in machine time.
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host/audio/open_audio_sink.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
 
@@ -16,8 +15,6 @@ constexpr int board_irq[4] = {3, 13, 10, 12};
 
 constexpr uint16_t pcm_identity_port = 0xA460, pcm_volume_port = 0xA466, pcm_fifo_control_port = 0xA468,
                    pcm_dac_control_port = 0xA46A, pcm_fifo_port = 0xA46C;
-
-constexpr float beeper_gain = 0.5f, ssg_gain = 0.25f, pcm_gain = 0.5f;
 
 } // namespace
 
@@ -38,9 +35,9 @@ void Machine::wire_sound()
 void Machine::start_sound()
 {
     sound_started_ = true;
-    if (settings_.audio == "none")
+    if (settings_.audio == "none" || !settings_.sound_output)
         return;
-    AudioSinkChoice choice = open_audio_sink(settings_.audio);
+    SoundOutputChoice choice = settings_.sound_output(settings_.audio, {speaker_, ssg_.get(), pcm86_.get()});
     if (!choice.error.empty()) {
         // A sound file asked for and not written would be a failure reported as success: the
         // program ends here, before anything plays, what it has printed so far kept.
@@ -50,19 +47,9 @@ void Machine::start_sound()
     }
     if (!choice.note.empty())
         notes_.once(choice.note);
-    if (choice.failed)
+    if (!choice.output)
         return;  // silence needs no rendering
-    mixer_ = std::make_unique<Mixer>(std::move(choice.sink));
-    StepChannel& beep = mixer_->add_step_channel(beeper_gain);
-    speaker_.level_changed = [&beep](Ticks time, float level) { beep.set_level(time, level); };
-    if (ssg_) {
-        StepChannel& psg = mixer_->add_step_channel(ssg_gain);
-        ssg_->output_changed = [&psg](Ticks time, float level) { psg.set_level(time, level); };
-        StreamChannel& pcm = mixer_->add_stream_channel(pcm_gain);
-        pcm86_->output = {[&pcm](Ticks time, double rate) { pcm.begin_run(time, rate); },
-                          [&pcm](const float* frames, size_t count) { pcm.push(frames, count); },
-                          [&pcm](Ticks time) { pcm.end_run(time); }};
-    }
+    sound_output_ = std::move(choice.output);
     render_timer_ = scheduler_.add_timer([this](Ticks due, uint32_t) { render_sound(due); });
     scheduler_.schedule_periodic(render_timer_, now() + render_period, Period{render_period, 1});
     render_sound(now());  // the silence so far
@@ -146,7 +133,7 @@ void Machine::board_accessed()
 }
 
 // Every level change up to `time` has been reported (the chips' edges are events before this
-// one); the board and the sound chip catch up, then the mixer renders.
+// one); the board and the sound chip catch up, then the output renders.
 void Machine::render_sound(Ticks time)
 {
     if (pcm86_) {
@@ -155,15 +142,15 @@ void Machine::render_sound(Ticks time)
     }
     if (ssg_)
         ssg_->advance_to(time);
-    mixer_->render_until(time);
+    sound_output_->render_until(time);
 }
 
 void Machine::finish_sound()
 {
-    if (!mixer_)
+    if (!sound_output_)
         return;
     render_sound(now());
-    mixer_->finish();
+    sound_output_->finish();
 }
 
 } // namespace pc98

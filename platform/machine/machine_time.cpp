@@ -109,7 +109,7 @@ void Machine::run_until(uint64_t time_ns)
 
 void Machine::catch_up_with_host(Ticks limit)
 {
-    run_to(std::min(limit, live_clock_.target(now(), mixer_.get())));
+    run_to(std::min(limit, live_clock_.target(now(), sound_output_.get())));
 }
 
 void Machine::take_host_keys(int timeout_ms, Ticks limit)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/sound_output.h"
+
 namespace pc98 {
 
 struct Board86Setting {
@@ -35,6 +37,9 @@ struct Settings {
     // One line for each PC98_* variable whose value the machine cannot honour, naming it and
     // what it takes: run_program then starts nothing.
     std::vector<std::string> unusable;
+
+    // What renders the sound, for a program that sounds; unset, the machine stays silent.
+    SoundOutputOpener sound_output = nullptr;
 
     // Tests: when set, standard output is appended here byte for byte instead of reaching
     // the terminal, whatever `console` says.

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "inspector/melvar.h"
+#include "platform/host/audio/mixed_output.h"
 #include "platform/program.h"
 
 namespace inspector_test {
@@ -61,6 +62,7 @@ pc98::Settings quiet_settings()
 {
     pc98::Settings settings;
     settings.audio = "none";
+    settings.sound_output = pc98::open_mixed_output;
     settings.console = pc98::ConsoleEncoding::sjis;
     return settings;
 }

@@ -33,7 +33,7 @@ struct RunResult {
     std::string errors;  // standard error
 };
 
-pc98::Settings quiet_settings();  // no sound output, no key script
+pc98::Settings quiet_settings();  // no sound output (the host's, once PC98_AUDIO names one), no key script
 RunResult run_melvar(const std::vector<std::string>& arguments,
                      pc98::Settings settings = quiet_settings());
 

@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/host/audio/mixed_output.h"
 #include "platform/ports.h"
 #include "platform/program.h"
 #include "platform/real_mode.h"
 
 int main(int argc, char** argv)
 {
-    return pc98::run_program([&] {
+    pc98::Settings settings = pc98::Settings::from_environment();
+    settings.sound_output = pc98::open_mixed_output;
+    return pc98::run_program(settings, [&] {
         const bool beep = argc > 1 && std::strcmp(argv[1], "beep") == 0;
         if (beep)
             pc98::out8(0x37, 0x06);

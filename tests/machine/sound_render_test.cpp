@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/dos.h"
+#include "platform/host/audio/mixed_output.h"
 #include "platform/ports.h"
 #include "platform/program.h"
 #include "machine_fixture.h"
@@ -35,6 +36,7 @@ void run_offline(OfflineRun& run, const std::function<void()>& program)
 {
     run.dir.write("keys.txt", "0.5 a\n");
     Settings settings = test::quiet_settings();
+    settings.sound_output = open_mixed_output;
     settings.key_script = run.dir / "keys.txt";
     settings.audio = "wav:" + (run.dir / "out.wav");
     settings.trace_path = run.dir / "trace.txt";
@@ -71,6 +73,7 @@ TEST(OfflineSound, TheBeepersSquareWaveLastsUntilTheMachineEnds)
 TEST(OfflineSound, ASoundFileThatCannotBeCreatedEndsTheRunBeforeAnythingPlays)
 {
     Settings settings = test::quiet_settings();
+    settings.sound_output = open_mixed_output;
     settings.audio = "wav:/nonexistent-dir/out.wav";
     bool played_on = false;
     testing::internal::CaptureStderr();

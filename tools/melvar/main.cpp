@@ -6,6 +6,7 @@
 #include "inspector/melvar.h"
 #include "inspector/usage.h"
 #include "melvar_help.h"
+#include "platform/host/audio/mixed_output.h"
 #include "platform/program.h"
 #include "tools/cli/standard_options.h"
 #include "tools/melvar/machine_notes.h"
@@ -17,7 +18,8 @@ int main(int argc, char** argv)
     if (auto exit_code =
             cli::answer_standard_option(melvar, arguments, [] { return pc98::run_program(inspector::print_usage_text); }))
         return *exit_code;
-    const pc98::Settings settings = pc98::Settings::from_environment();
+    pc98::Settings settings = pc98::Settings::from_environment();
+    settings.sound_output = pc98::open_mixed_output;
     if (settings.unusable.empty())  // else nothing runs for the notes to be about
         for (const std::string& note : melvar_notes::notes_for(arguments, settings))
             std::fprintf(stderr, "melvar: %s\n", note.c_str());

@@ -14,6 +14,7 @@
 #include "inspector/melvar.h"
 #include "inspector/sample_keys.h"
 #include "platform/machine/keyboard/key_script.h"
+#include "platform/host/audio/mixed_output.h"
 #include "platform/host/host_names.h"
 #include "platform/program.h"
 #include "tools/rozpack/pack_format.h"
@@ -67,6 +68,7 @@ Run run_melvar(pc98::Settings settings, std::vector<std::string> arguments)
         argument = pc98::host::dos_name_of(argument);
     Run run;
     settings.console_capture = &run.output;
+    settings.sound_output = pc98::open_mixed_output;
     settings.error_capture = &run.errors;
     run.exit_code = pc98::run_program(settings, [&] { inspector::melvar(arguments); });
     return run;

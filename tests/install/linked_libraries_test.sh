@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Each program loads only the shared libraries it uses: the programs that never sound load no
+# sound library, and tov, which starts its loader for every picture, none of the picture ones.
+# Usage: linked_libraries_test.sh BIN_DIR
+set -euo pipefail
+bin=$1
+sound='libasound|libsndfile|libsoxr'
+pictures='libpng|libgif|libimagequant'
+failures=0
+check() {  # PROGRAM LIBRARIES-IT-MUST-NOT-NEED
+    local needed
+    needed=$(readelf -d "$bin/$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    if grep -E "^($2)" <<< "$needed" > /dev/null; then
+        echo "FAIL: $1 needs $(grep -E "^($2)" <<< "$needed" | tr '\n' ' ')"
+        failures=$((failures + 1))
+    fi
+}
+check tov "$sound|$pictures"
+check picvu "$sound"
+check tovdump "$sound|libimagequant"
+check rozpack "libasound|$pictures"
+[ "$failures" -eq 0 ] && echo "every program loads only what it uses"
+exit "$failures"
