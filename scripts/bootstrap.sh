@@ -5,7 +5,7 @@
 # Usage: scripts/bootstrap.sh [SET] [extra cmake arguments]
 #   programs    the programs, their manual pages and completions (what scripts/example.sh uses)
 #   tests       the programs and the tests: GoogleTest, man, dpkg-dev, lintian, mtools, dosfstools (scripts/test.sh)
-#   benchmarks  the programs and the benchmarks: Google Benchmark, sox, espeak-ng, pngquant (scripts/bench.sh)
+#   benchmarks  the programs and the benchmarks: Google Benchmark, sox, espeak-ng, mtools, netpbm, pngquant (scripts/bench.sh)
 #   develop     tests and benchmarks (the default)
 #   fuzz        the programs' packages and clang-14; builds nothing (scripts/fuzz.sh builds build-fuzz/)
 set -euo pipefail
@@ -22,7 +22,7 @@ programs=(g++ cmake make pkg-config scdoc
 tests=(libgtest-dev libgmock-dev man-db dpkg-dev file lintian mtools dosfstools)
 # The portable decoder's example is also built as a 32-bit program where the machine can.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then tests+=(gcc-multilib); fi
-benchmarks=(libbenchmark-dev sox espeak-ng mtools pngquant)
+benchmarks=(libbenchmark-dev sox espeak-ng mtools netpbm pngquant)
 fuzz=(clang-14 libclang-rt-14-dev)
 want_tests=OFF want_benchmarks=OFF
 packages=("${programs[@]}")
