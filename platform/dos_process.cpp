@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/child_process.h"
+#include "platform/in_process.h"
 #include "platform/host/host_names.h"
 #include "platform/machine/dos/program_search.h"
 #include "platform/machine/machine.h"
@@ -61,8 +62,10 @@ Result<int> exec(const char* program, std::span<const std::string> arguments, st
     auto file = machine.program_search().find(program, std::getenv("PATH"));
     if (!file)
         return {0, Error::file_not_found};
-    auto exit_code = host::run_child(*file, program, arguments, machine.prepare_for_child(errors != nullptr),
-                                     errors);
+    auto environment = machine.prepare_for_child(errors != nullptr);
+    if (ProgramEntry entry = in_process_entry(*file))
+        return {run_in_process(entry, arguments, environment, errors)};
+    auto exit_code = host::run_child(*file, program, arguments, environment, errors);
     if (!exit_code)
         return {0, Error::insufficient_memory};
     return {*exit_code};

@@ -5,12 +5,16 @@
 
 #include "platform/host/console_text.h"
 #include "platform/host/host_names.h"
+#include "platform/in_process.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_end.h"
 
 namespace pc98 {
 
-int run_program(const Settings& settings, const std::function<void()>& entry)
+namespace {
+
+template <class... SessionKind>
+int run_on_machine(const Settings& settings, const std::function<void()>& entry, SessionKind... kind)
 {
     if (!settings.unusable.empty()) {
         for (const std::string& problem : settings.unusable)
@@ -19,7 +23,7 @@ int run_program(const Settings& settings, const std::function<void()>& entry)
         return 1;
     }
     try {
-        MachineSession session(settings);
+        MachineSession session(settings, kind...);
         try {
             entry();
             return 0;
@@ -30,6 +34,18 @@ int run_program(const Settings& settings, const std::function<void()>& entry)
         std::fprintf(stderr, "pc98: %s\n", error.what());
         return 1;
     }
+}
+
+} // namespace
+
+int run_program(const Settings& settings, const std::function<void()>& entry)
+{
+    return run_on_machine(settings, entry);
+}
+
+int run_started_program(const Settings& settings, const std::function<void()>& entry)
+{
+    return run_on_machine(settings, entry, MachineSession::Started{});
 }
 
 std::vector<std::string> program_arguments(int argc, const char* const argv[])

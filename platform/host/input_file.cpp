@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,18 @@ std::string refusal(const struct stat& status, uint64_t max_bytes, const char* k
         return "is " + std::to_string(status.st_size) + " bytes; " + kind + " has at most " +
                std::to_string(max_bytes) + " bytes";
     return "";
+}
+
+std::optional<FileIdentity> identity_of(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return std::nullopt;
+    // The later of the two times: a rewrite that keeps the modification time (cp -p, touch -r)
+    // still changes the inode's.
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino), uint64_t(status.st_size),
+                        std::max(ns(status.st_mtim), ns(status.st_ctim))};
 }
 
 } // namespace
@@ -66,6 +79,7 @@ InputFile read_input_file(const std::string& path, uint64_t max_bytes, const cha
     if (input.fd < 0)
         return {{}, input.error};
     InputFile file;
+    const std::optional<FileIdentity> before = identity_of(input.fd);
     file.bytes.resize(size_t(input.size));
     size_t total = 0;
     while (total < file.bytes.size()) {
@@ -81,6 +95,8 @@ InputFile read_input_file(const std::string& path, uint64_t max_bytes, const cha
         total += size_t(got);
     }
     file.bytes.resize(total);  // bytes added after the open are not read
+    if (file.error.empty() && before && before->size == total && before == identity_of(input.fd))
+        file.identity = before;
     ::close(input.fd);
     return file;
 }

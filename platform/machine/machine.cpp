@@ -288,10 +288,23 @@ MachineSession::MachineSession(const Settings& settings)
     Machine::current_ = machine_.get();
 }
 
+MachineSession::MachineSession(const Settings& settings, Started) : starter_(Machine::current_)
+{
+    Machine::current_ = nullptr;
+    try {
+        machine_ = std::make_unique<Machine>(settings);
+    } catch (...) {
+        Machine::current_ = starter_;
+        throw;
+    }
+    Machine::current_ = machine_.get();
+}
+
 MachineSession::~MachineSession()
 {
     Machine::current_ = nullptr;
     machine_.reset();
+    Machine::current_ = starter_;
 }
 
 } // namespace pc98

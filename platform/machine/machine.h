@@ -226,6 +226,10 @@ private:
 class MachineSession {
 public:
     explicit MachineSession(const Settings& settings);
+    // A machine for a program the running one starts in this process (program.h): the running
+    // machine waits, as it waits for a child process, and is current again at the end.
+    struct Started {};
+    MachineSession(const Settings& settings, Started);
     ~MachineSession();
     MachineSession(const MachineSession&) = delete;
     MachineSession& operator=(const MachineSession&) = delete;
@@ -233,6 +237,7 @@ public:
 
 private:
     std::unique_ptr<Machine> machine_;
+    Machine* starter_ = nullptr;
 };
 
 } // namespace pc98

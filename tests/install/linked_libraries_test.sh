@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Each program loads only the shared libraries it uses: the programs that never sound load no
-# sound library, and tov, which starts its loader for every picture, none of the picture ones.
+# sound library (tov runs its own loader in its process, and so loads the picture ones).
 # Usage: linked_libraries_test.sh BIN_DIR
 set -euo pipefail
 bin=$1
@@ -15,7 +15,7 @@ check() {  # PROGRAM LIBRARIES-IT-MUST-NOT-NEED
         failures=$((failures + 1))
     fi
 }
-check tov "$sound|$pictures"
+check tov "$sound"
 check picvu "$sound"
 check tovdump "$sound|libimagequant"
 check rozpack "libasound|$pictures"

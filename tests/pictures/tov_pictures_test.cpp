@@ -188,6 +188,12 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
     std::filesystem::copy_file(PICTURES_BIN_DIR "/tov", folder.path() / "both" / "tov");
     std::filesystem::copy_file(PICTURES_BIN_DIR "/picvu", folder.path() / "both" / "picvu");
     const std::string nowhere = (folder.path() / "empty").string();
+    // Another loader ahead of tov's own on PATH is the one that runs (tov runs its own in its
+    // process only when the search finds that very file).
+    std::filesystem::create_directories(folder.path() / "other");
+    write_text(folder.path() / "other" / "picvu", "#!/bin/sh\necho \"another loader ran: $*\" >&2\nexit 2\n");
+    std::filesystem::permissions(folder.path() / "other" / "picvu", std::filesystem::perms::owner_all);
+    const std::string other_first = (folder.path() / "other").string() + ":" PICTURES_BIN_DIR;
 
     struct Case {
         std::string tov, path, script;
@@ -203,6 +209,8 @@ TEST(TovWithPicvu, TheLoaderIsFoundBesideTovAndItsFailuresEndTheBuild)
         {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "off", 1, "off.mak:7:7: error: picture \"off.mag\" could not be loaded", 2},
         {PICTURES_BIN_DIR "/tov", PICTURES_BIN_DIR, "off", 1,
          "picvu: off.mag (position 0): it lies wholly outside the 640 x 480 screen (placed at x 640, y 0)", 2},
+        {PICTURES_BIN_DIR "/tov", other_first, "good", 1, "could not be loaded (names are looked for in " +
+                                                            folder.path().string() + "): another loader ran: -p0 a.png", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tov + " " + c.script);

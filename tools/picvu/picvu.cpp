@@ -9,6 +9,7 @@
 #include "tools/cli/standard_options.h"
 #include "pictures/colour_mapping.h"
 #include "pictures/decode.h"
+#include "tools/picvu/kept_pictures.h"
 #include "tools/picvu/picture_file.h"
 #include "tools/picvu/screen.h"
 
@@ -90,19 +91,47 @@ Options parse_options(std::span<const std::string> arguments)
     return options;
 }
 
-pictures::Picture decode_file(const Options& options)
+PictureFile read_file(const Options& options)
 {
     if (options.name->empty())
         fail(options, "no picture name given");
     PictureFile file = read_picture_file(*options.name);
     if (!file.error.empty())
         fail(options, file.error);
+    return file;
+}
+
+pictures::Picture decode_file(const Options& options, const PictureFile& file)
+{
+    if (const KeptPicture* kept = file.identity ? find_kept(*file.identity, Stage::decoded) : nullptr) {
+        if (!kept->note.empty())
+            report(options, kept->note);
+        return kept->picture;
+    }
     pictures::DecodeResult decoded = pictures::decode_picture(file.bytes);
     if (!decoded)
         fail(options, decoded.error + file_texts(decoded.picture));
     if (!decoded.note.empty())
         report(options, decoded.note);
+    if (file.identity)
+        keep(*file.identity, Stage::decoded, {decoded.picture, decoded.note});
     return std::move(decoded.picture);
+}
+
+// The picture in at most 256 colours: a true-colour one quantised, once for a file named again.
+pictures::Picture in_palette_colours(const Options& options, const PictureFile& file, pictures::Picture picture)
+{
+    if (picture.indexed)
+        return picture;
+    if (const KeptPicture* kept = file.identity ? find_kept(*file.identity, Stage::quantised) : nullptr)
+        return kept->picture;
+    std::string error;
+    std::optional<pictures::Picture> quantised = pictures::quantise(picture, error);
+    if (!quantised)
+        fail(options, error);
+    if (file.identity)
+        keep(*file.identity, Stage::quantised, {*quantised, {}});
+    return std::move(*quantised);
 }
 
 // The picture's pixels inside the screen range [start, start + length), a line at a time:
@@ -121,15 +150,8 @@ void for_each_run(const pictures::Picture& picture, uint32_t start, uint32_t len
 }
 
 // Without -t: a cleared screen, the picture's own numbers and palette.
-void draw_alone(const Options& options, pictures::Picture picture)
+void draw_alone(const pictures::Picture& picture)
 {
-    if (!picture.indexed) {
-        std::string error;
-        std::optional<pictures::Picture> quantised = pictures::quantise(picture, error);
-        if (!quantised)
-            fail(options, error);
-        picture = std::move(*quantised);
-    }
     enter_256_colour_mode();
     for (size_t i = 0; i < picture.palette.size(); ++i)
         write_palette_entry(uint8_t(i), picture.palette[i]);
@@ -165,7 +187,8 @@ void draw_over(const pictures::Picture& picture)
 void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
-    pictures::Picture picture = decode_file(options);
+    PictureFile file = read_file(options);
+    pictures::Picture picture = decode_file(options, file);
     // Nothing of it would be drawn: a run that draws nothing has not drawn the picture.
     if (picture.outside_screen())
         fail(options, "it lies wholly outside the 640 x 480 screen (placed at x " + std::to_string(picture.left) +
@@ -176,7 +199,7 @@ void run(std::span<const std::string> arguments)
     if (options.transparent)
         draw_over(picture);
     else
-        draw_alone(options, std::move(picture));
+        draw_alone(in_palette_colours(options, file, std::move(picture)));
     pc98::dos::terminate(0);
 }
 
