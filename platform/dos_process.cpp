@@ -18,12 +18,22 @@ namespace pc98::dos {
 
 void write_stdout(const void* bytes, size_t length) { Machine::running().dos_call().console().write(bytes, length); }
 
+// Where both streams meet (a terminal, `2>&1`, a make log), a message on standard error begins
+// a line of its own, so that editors and make find its "file:line:" even after standard
+// output's last text left its line open; standard output keeps its bytes.
 void write_stderr(const void* bytes, size_t length)
 {
     Machine& machine = Machine::running().dos_call();
-    machine.console().flush();
-    machine.error_console().write(bytes, length);
-    machine.error_console().flush();
+    Console& out = machine.console();
+    Console& errors = machine.error_console();
+    out.flush();
+    bool shared = out.same_place_as(errors);
+    if (shared && length > 0 && !out.at_line_start() && static_cast<const char*>(bytes)[0] != '\n')
+        errors.write("\n", 1);
+    errors.write(bytes, length);
+    errors.flush();
+    if (shared)
+        out.written_over();
 }
 
 void vprint(const char* format, va_list arguments)

@@ -1,5 +1,6 @@
 #include "platform/host/console_text.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -120,6 +121,14 @@ bool write_all(int fd, const void* bytes, size_t length)
         length -= size_t(written);
     }
     return true;
+}
+
+bool same_file(int fd, int other_fd)
+{
+    struct stat one, other;
+    if (fstat(fd, &one) != 0 || fstat(other_fd, &other) != 0)
+        return false;
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 } // namespace pc98::host

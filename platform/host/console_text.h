@@ -34,4 +34,7 @@ bool locale_is_utf8();
 // Writes all bytes to `fd`, retrying short writes; false on a host error.
 bool write_all(int fd, const void* bytes, size_t length);
 
+// Both descriptors reach one file, pipe or terminal (as `2>&1` makes them).
+bool same_file(int fd, int other_fd);
+
 } // namespace pc98::host

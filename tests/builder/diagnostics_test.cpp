@@ -3,6 +3,9 @@
 // loader runs that end a build.
 #include "tests/builder/tov_fixture.h"
 
+#include "builder/start_up.h"
+#include "platform/program.h"
+
 namespace builder_test {
 namespace {
 
@@ -182,6 +185,27 @@ TEST_F(TovTest, RecordCloseToTheLimitIsWarnedOf)
                                         : "");
         EXPECT_EQ(size > 60000, rows == 66);
     }
+}
+
+// Where standard output and standard error reach one place (a terminal, 2>&1, a make log), a
+// diagnostic after text that left its line open begins a line of its own; standard output's
+// bytes stay as they are (apart, each stream is as the tests above show it).
+TEST_F(TovTest, ADiagnosticBeginsALineWhereBothStreamsMeet)
+{
+    fill_screen_with_noise();
+    write_file(work_ / "t.mak", script_lines({"TOV", "out.pak", "T", ".", "pal0 256 ;norm0,0,639,479:;end"}));
+    std::string both;
+    pc98::Settings shared = settings();
+    shared.console_capture = &both;
+    shared.error_capture = &both;
+    const char* argv[] = {"tov", "t", nullptr};
+    EXPECT_EQ(pc98::run_program(shared, [&] { builder::start_up(2, argv); }), 1);
+    const std::string limit = sj("(0,0)-(639,479)をセーブ中\n６４ｋｂを越えちゃいました。駄目臭いです。");
+    size_t limit_at = both.find(limit);
+    ASSERT_NE(limit_at, std::string::npos) << both;
+    std::string after = both.substr(limit_at + limit.size());
+    EXPECT_TRUE(after.starts_with("\nt.mak:5:11: error: the record of (0,0)-(639,479) does not fit")) << after;
+    EXPECT_EQ(both.find("\n\n", limit_at), std::string::npos) << "a diagnostic after it adds a blank line";
 }
 
 } // namespace

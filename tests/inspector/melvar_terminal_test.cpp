@@ -145,6 +145,10 @@ TEST_F(MelvarTest, ATerminalShowsTheKeysAndWhatSounds)
     EXPECT_EQ(run.finish(), 0);
     // The status line is closed: what follows starts on a line of its own.
     EXPECT_TRUE(run.seen().ends_with("8000 Hz  beeper" + std::string(14, ' ') + "\r\n")) << run.seen();
+    // Each rewrite of the status line stays on its line (the listing and the status share the
+    // terminal).
+    const std::string status = run.seen().substr(run.seen().find(legend_of_three) + legend_of_three.size());
+    EXPECT_EQ(status.find('\n'), status.size() - 1) << status;
 }
 
 TEST_F(MelvarTest, NoLegendWithoutATerminalOrWithAKeyScript)

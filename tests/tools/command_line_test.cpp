@@ -157,4 +157,19 @@ TEST(JapaneseNames, ReachTheProgramsInShiftJisAndShowReadably)
     }
 }
 
+// A message that leaves its line open (no XMS: "ＸＭＳが使用できません" has no line end) and the
+// diagnostic after it: with 2>&1, as make and editors read a run, the diagnostic begins a line;
+// with the streams apart, standard output keeps its bytes and standard error begins with it.
+TEST(Diagnostics, BeginALineWhereTheStreamsMeet)
+{
+    const std::string no_xms = "\x82\x77\x82\x6c\x82\x72\x82\xaa\x8e\x67\x97\x70\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+    const std::string diagnostic = "tov: error: no XMS driver: tov needs 640 KB of extended memory\n";
+    pc98::test::TempDir folder;
+    std::string tov = "cd '" + folder.path() + "' && PC98_XMS_KB=0 PC98_CONSOLE=sjis PC98_AUDIO=none '" PROGRAMS_DIR "/tov' t";
+    ASSERT_EQ(std::system((tov + " > both 2>&1 < /dev/null; " + tov + " > out 2> err < /dev/null").c_str()), 256);
+    EXPECT_TRUE(folder.read("both").ends_with(no_xms + "\n" + diagnostic)) << folder.read("both");
+    EXPECT_TRUE(folder.read("out").ends_with(no_xms)) << folder.read("out");
+    EXPECT_EQ(folder.read("err"), diagnostic);
+}
+
 } // namespace

@@ -12,6 +12,8 @@ Console::Console(ConsoleEncoding encoding, std::string* capture, int fd) : captu
 
 void Console::write(const void* bytes, size_t length)
 {
+    if (length > 0)
+        at_line_start_ = static_cast<const char*>(bytes)[length - 1] == '\n';
     if (capture_) {
         capture_->append(static_cast<const char*>(bytes), length);
         return;
@@ -28,6 +30,13 @@ void Console::flush()
     std::string text = converter_ ? converter_->convert(buffer_) : buffer_;
     buffer_.clear();
     host::write_all(fd_, text.data(), text.size());
+}
+
+bool Console::same_place_as(const Console& other) const
+{
+    if (capture_ || other.capture_)
+        return capture_ == other.capture_;
+    return host::same_file(fd_, other.fd_);
 }
 
 void Console::finish()

@@ -18,6 +18,13 @@ public:
 
     void write(const void* bytes, size_t length);
     void flush();
+    // The last byte written ended a line, or nothing was written yet.
+    bool at_line_start() const { return at_line_start_; }
+    // Another console that shares this one's place (same_place_as) wrote there: a line left
+    // open now is that console's own, which this one's text does not continue.
+    void written_over() { at_line_start_ = true; }
+    // Both reach one place: the same capture, or one file, pipe or terminal.
+    bool same_place_as(const Console& other) const;
     // At the end of the run: also shows a lead byte left without its second byte.
     void finish();
 
@@ -26,6 +33,7 @@ private:
     int fd_;
     std::unique_ptr<host::Cp932ToUtf8> converter_;  // null: bytes as written
     std::string buffer_;
+    bool at_line_start_ = true;
 };
 
 } // namespace pc98
