@@ -49,15 +49,37 @@ uint32_t entry_length(uint32_t list_start, ListRole role)
     return context.cursor - begin;
 }
 
+// An entry that runs on past the end of its line: the ";" that ends the list was left out,
+// and the entry took in the lines after it up to their first ":" or ";".
+struct RunOnEntry {
+    uint32_t line_end;  // where the ";" belongs
+    std::string text;   // what to say
+};
+
+std::optional<RunOnEntry> run_on_entry(uint32_t begin, std::string_view entry)
+{
+    size_t line_end = entry.find_first_of("\r\n");
+    if (line_end == std::string_view::npos)
+        return std::nullopt;
+    std::string name = console_form(entry.substr(0, line_end));
+    return RunOnEntry{begin + uint32_t(line_end),
+                      "the \";\" that ends the name list is missing: the name \"" + name +
+                          "\" runs on past the end of its line into the next; write \"" + name + ";\""};
+}
+
 // Stores a non-empty entry and its terminator, and remembers its name at `position`.
 uint16_t store_entry(uint16_t index, uint32_t begin, uint32_t length, int position)
 {
     if (position >= picture_positions)
         stop_build(pc98::sjis("画像の指定が多すぎます.\n"), begin,
                    "a name list has at most 16 positions (0 to 15), empty ones included");
-    if (length > max_name_bytes)
+    if (length > max_name_bytes) {
+        std::string_view entry(reinterpret_cast<const char*>(&context.script_buffer[begin]), length);
+        if (auto run_on = run_on_entry(begin, entry))
+            stop_build(pc98::sjis("画像名が長すぎます.\n"), run_on->line_end, run_on->text);
         stop_build(pc98::sjis("画像名が長すぎます.\n"), begin,
                    "a picture name has at most 15 bytes; this one has " + std::to_string(length));
+    }
     const uint8_t* entry = &context.script_buffer[begin];
     std::memcpy(&context.name_buffer[index], entry, length + 1);  // the entry and its terminator
     index = uint16_t(index + length + 1);
@@ -103,13 +125,10 @@ bool looks_like_a_command(ListRole role, uint32_t list_start)
 }
 
 // What a failed run most likely means, when the script shows it: a hint for the error line.
-std::string loading_hint(const std::string& name, int position, bool list_looks_like_a_command)
+std::string loading_hint(const std::string& name, bool list_looks_like_a_command)
 {
     if (list_looks_like_a_command)
         return " (is the second name list of \"diff\" missing? diff takes two lists, each ended by \";\")";
-    if (name.empty())
-        return " (\"*\" repeats the name last given at position " + std::to_string(position) +
-               ", and no list has named a picture there yet)";
     if (name.back() == ' ' || name.back() == '\t')
         return " (the name ends with a blank, which is part of it: write the \":\" or \";\" right after the name)";
     return "";
@@ -137,11 +156,20 @@ void start_loader(int position, bool first_run, uint32_t entry_start, bool list_
     if (result.value != 0) {
         std::string reason = last_line(errors);
         std::string message = std::string(pc98::sjis("画像")) + name + pc98::sjis("が読み込めません.\n");
+        // Where the script shows why, that is the whole story, not the loader's word on the name.
+        if (name.empty())
+            stop_build(message.c_str(), entry_start,
+                       "\"*\" repeats the name last given at position " + std::to_string(position) +
+                           ", and no list has named a picture there yet: write the picture's name here "
+                           "(\"*\" then repeats it in the lists after)");
+        bool named_here = context.script_buffer[entry_start] != '*' || name == "*";
+        if (auto run_on = named_here ? run_on_entry(entry_start, name) : std::nullopt)
+            stop_build(message.c_str(), run_on->line_end, run_on->text);
         stop_build(message.c_str(), entry_start,
                    "picture \"" + console_form(name) + "\" could not be loaded (names are looked for in " +
                        pc98::dos::current_directory() + "): " +
                        (reason.empty() ? "picvu ended with exit code " + std::to_string(result.value) : reason) +
-                       loading_hint(name, position, list_looks_like_a_command));
+                       loading_hint(name, list_looks_like_a_command));
     }
     // Notes of a run that drew its picture (a clipped picture, say) are passed on.
     if (!errors.empty())

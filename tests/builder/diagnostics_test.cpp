@@ -46,12 +46,23 @@ TEST_F(TovTest, ErrorsNameTheirLineAndColumn)
         {head + "clear:;end", "5:6", "transparent colour number", "透明色を指定していません.\n"},
         {head + "clear300:;end", "5:6", "the transparent colour is 300", "透明色の指定が異常です.\n"},
         {head + "pal0,x:;end", "5:6", "the number of palette entries", "パレットの指定が異常です.\n"},
+        {head + "pal300 16 a.pic;end", "5:4", "the first palette entry is 300, and the palette's entries are 0 to 255",
+         "パレットの指定が異常です.\n"},
+        {head + "pal0 300 a.pic;end", "5:6", "pal asks for 300 palette entries, and the palette has 256: write a count "
+         "of 0 to 256 (pal0 256 names; takes the whole palette)", "パレットの指定が異常です.\n"},
+        {head + "pal0,40000:;end", "5:6", "pal asks for 40000 palette entries", "パレットの指定が異常です.\n"},
         {head + "norm: a.pic:b.pic", "5:7", "the name list is not ended by \";\"", "画像名の並びが;で終わっていません.\n"},
         {head + "diff0,0,9,9: a.pic;\r\nend", "6:1", "expected the second name list of \"diff\"", "画像名の並びが;で終わっていません.\n"},
         {head + "diff0,0,9,9: a.pic;\r\nnorm:missing.pic;\r\nend", "6:6", "is the second name list of \"diff\" missing?",
          "画像missing.picが読み込めません.\n"},
         {head + "norm:a.pic:" + std::string(15, ':') + "b;end", "5:27", "at most 16 positions", "画像の指定が多すぎます.\n"},
         {head + "norm:\r\n  sixteen_bytes_.p;end", "6:3", "at most 15 bytes; this one has 16", "画像名が長すぎます.\n"},
+        // A list whose ";" was left out takes in the next line up to its first ":" or ";".
+        {head + "pal0 16 title.pi\r\nnorm0,0,639,399: title.pi;\r\nend", "5:17",
+         "error: the \";\" that ends the name list is missing: the name \"title.pi\" runs on past the end of its line "
+         "into the next; write \"title.pi;\"", "画像名が長すぎます.\n"},
+        {head + "norm: missing.pi\r\nend:a.pic;", "5:17", "the name \"missing.pi\" runs on past the end of its line",
+         "画像missing.pi\r\nendが読み込めません.\n"},
         {head + "norm:a.pic: missing.pic;end", "5:13", "picture \"missing.pic\" could not be loaded", "画像missing.picが読み込めません.\n"},
         {head + "norm: missing.pic ;end", "5:7", "the name ends with a blank, which is part of it", "画像missing.pic が読み込めません.\n"},
     };
@@ -85,8 +96,8 @@ TEST_F(TovTest, TheCaretStandsUnderTheColumn)
                            "         ^\n");
 }
 
-// A "*" where no list has named a picture gives the loader an empty name; a loader that
-// refuses it ends the build with the reason spelled out.
+// A "*" where no list has named a picture gives the loader an empty name; the build ends with
+// what the script shows, not the loader's word on an empty name.
 TEST_F(TovTest, AStarWithNoNameBeforeItIsExplained)
 {
     write_file(bin_ / "picvu", "#!/bin/sh\necho 'picvu: no picture name given' >&2\nexit 1\n");
@@ -94,10 +105,9 @@ TEST_F(TovTest, AStarWithNoNameBeforeItIsExplained)
     TovRun run = run_commands("norm::*;end");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(run.out.ends_with(sj("画像が読み込めません.\n"))) << run.out;
-    EXPECT_EQ(first_line(run.err), "t.mak:5:7: error: picture \"\" could not be loaded (names are looked for in " +
-                                       std::filesystem::current_path().string() +
-                                       "): picvu: no picture name given (\"*\" repeats the name last given at position 1, "
-                                       "and no list has named a picture there yet)");
+    EXPECT_EQ(first_line(run.err), "t.mak:5:7: error: \"*\" repeats the name last given at position 1, and no list "
+                                   "has named a picture there yet: write the picture's name here (\"*\" then "
+                                   "repeats it in the lists after)");
 }
 
 TEST_F(TovTest, ErrorsWithoutAScriptLine)
