@@ -103,6 +103,26 @@ std::string key_legend(const std::vector<std::string>& names)
     return legend + "  space the next in turn   return stop all   ESC end\n";
 }
 
+std::string mixed_rates_note(std::span<const uint16_t> rates, bool follow_sample_rate)
+{
+    std::vector<uint16_t> distinct(rates.begin(), rates.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (!follow_sample_rate || distinct.size() < 2)
+        return "";
+    std::string rates_text;
+    if (distinct.size() > 3) {
+        rates_text = std::to_string(distinct.size()) + " rates from " + std::to_string(distinct.front()) + " to " +
+                     std::to_string(distinct.back());
+    } else {
+        rates_text = "rates";
+        for (size_t i = 0; i < distinct.size(); ++i)
+            rates_text += (i == 0 ? " " : i + 1 == distinct.size() ? " and " : ", ") + std::to_string(distinct[i]);
+    }
+    return "  " + rates_text + " Hz: a key at another rate restarts the engine,\n"
+           "  which silences the voices sounding (-Rn plays every sample at one rate)\n";
+}
+
 std::string status_text(const std::array<std::optional<uint16_t>, 4>& voice_samples,
                         const std::vector<std::string>& names, uint16_t rate, OutputDevice device)
 {
@@ -125,7 +145,9 @@ void show_player_legend()
     display = {.on = is_console(0) && is_console(2)};
     if (display.on) {
         display.names = sample_names();
-        write_error(key_legend(display.names));
+        write_error(key_legend(display.names) +
+                    mixed_rates_note(std::span(program.sample_rate_table).first(program.sample_count),
+                                     program.follow_sample_rate));
     }
 }
 

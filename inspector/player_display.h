@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ std::optional<char> key_of_sample(uint16_t index);
 
 // The legend for the samples' source names (Shift-JIS), several keys a line.
 std::string key_legend(const std::vector<std::string>& names);
+
+// The legend's line for a pack whose samples play at more than one rate, when each follows its
+// own (no -R): a key at another rate than the engine's restarts the engine, which silences the
+// voices sounding. "" for a pack of one rate.
+std::string mixed_rates_note(std::span<const uint16_t> rates, bool follow_sample_rate);
 
 // One line: each voice's sample (key and name) or "-", the rate and the device; at most 79
 // columns.

@@ -151,6 +151,28 @@ TEST_F(MelvarTest, ATerminalShowsTheKeysAndWhatSounds)
     EXPECT_EQ(status.find('\n'), status.size() - 1) << status;
 }
 
+// A pack of two rates: the legend ends by telling that a key at the other rate restarts the
+// engine, unless -R plays every sample at one rate.
+TEST_F(MelvarTest, TheLegendOfAPackOfMixedRatesTellsOfRestarts)
+{
+    write_file(scratch / "p.roz", pack_bytes("T", {TestRecord{0, "SLOW.PCM", 8000, std::vector<uint8_t>(800, 0x20)},
+                                                   TestRecord{0, "FAST.PCM", 11025, std::vector<uint8_t>(800, 0x20)}}));
+    const std::string note = "  space the next in turn   return stop all   ESC end\r\n"
+                             "  rates 8000 and 11025 Hz: a key at another rate restarts the engine,\r\n"
+                             "  which silences the voices sounding (-Rn plays every sample at one rate)\r\n";
+    for (const char* rate_option : {"", "-R8000"}) {
+        SCOPED_TRACE(rate_option);
+        std::vector<std::string> arguments = {"-B", "p"};
+        if (*rate_option)
+            arguments.insert(arguments.begin(), rate_option);
+        TerminalRun run(arguments, scratch, {});
+        ASSERT_TRUE(run.wait_for("Hz  beeper")) << run.seen();
+        run.type("\x1b");
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_EQ(run.seen().find(note) != std::string::npos, *rate_option == 0) << run.seen();
+    }
+}
+
 TEST_F(MelvarTest, NoLegendWithoutATerminalOrWithAKeyScript)
 {
     write_file(scratch / "p.roz", named_pack(3));

@@ -31,6 +31,33 @@ TEST(PlayerDisplay, TheLegendHasFourKeysALine)
     EXPECT_EQ(legend.find("S36"), std::string::npos) << "no key, no entry";
 }
 
+// A key at another rate restarts the engine and silences what sounds: the legend says so when
+// the samples' rates differ and each plays at its own, within 79 columns.
+TEST(PlayerDisplay, TheLegendWarnsOfMixedRates)
+{
+    const std::string restarts = " Hz: a key at another rate restarts the engine,\n"
+                                 "  which silences the voices sounding (-Rn plays every sample at one rate)\n";
+    struct Case {
+        std::vector<uint16_t> rates;
+        bool follow_sample_rate;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {{8000, 8000, 8000}, true, ""},
+        {{11025, 8000, 11025}, false, ""},  // -R: one rate for all
+        {{}, true, ""},
+        {{11025, 8000, 11025}, true, "  rates 8000 and 11025" + restarts},
+        {{44100, 22050, 8000, 22050}, true, "  rates 8000, 22050 and 44100" + restarts},
+        {{8000, 11025, 16000, 22050, 44100}, true, "  5 rates from 8000 to 44100" + restarts},
+    };
+    for (const Case& c : cases) {
+        const std::string note = mixed_rates_note(c.rates, c.follow_sample_rate);
+        EXPECT_EQ(note, c.note);
+        for (size_t start = 0, end; (end = note.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 79u) << note;
+    }
+}
+
 TEST(PlayerDisplay, StatusShowsEachVoiceInItsColumns)
 {
     // "音声サンプル" in Shift-JIS: six two-byte characters, 12 columns.

@@ -123,7 +123,7 @@ const Case special_input_cases[] = {
     {"kept_adpcm_is_a_fifo",
      "rozpack --extract p.roz x > /dev/null && rm x/003_voice.adpcm && mkfifo x/003_voice.adpcm && "
      "rozpack --manifest x/pack.txt o.roz && test -s o.roz",
-     {"p.roz"}, 0, "", true},
+     {"p.roz"}, 0, "rozpack: o.roz mixes sample rates (8000 to 11025 Hz)", true},  // the example's rates
     {"sound_input_is_a_fifo", "rozpack p.roz beep.wav fifo", {"p.roz"}, 1, "rozpack: fifo: is not a file (a device or a FIFO)\n"},
     {"sound_input_is_a_device", "rozpack p.roz /dev/zero", {"p.roz"}, 1, "rozpack: /dev/zero: is not a file (a device or a FIFO)\n"},
     {"sound_input_is_a_folder", "rozpack p.roz folder", {"p.roz"}, 1, "rozpack: folder: is a folder\n"},

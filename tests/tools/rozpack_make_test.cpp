@@ -370,3 +370,29 @@ TEST(RozpackMake, APackBeyondTheKeysSaysSo)
                                    " holds 37 samples; melvar's keys reach samples 0 to 35, the rest only through the space key\n");
     }
 }
+
+// melvar restarts its engine for a key at another rate, silencing what sounds: a pack of mixed
+// rates says so, and how to give its samples one rate.
+TEST(RozpackMake, APackOfMixedRatesSaysSo)
+{
+    ScratchFolder folder;
+    write_wav(folder.path("slow.wav"), 8000, 1, 8, {0});
+    write_wav(folder.path("fast.wav"), 22050, 1, 8, {0});
+    write_wav(folder.path("mid.wav"), 11025, 1, 8, {0});
+    const std::string mixed = "rozpack: " + folder.path("t.roz") +
+                              " mixes sample rates (8000 to 22050 Hz): in melvar a key at another rate restarts the "
+                              "engine and silences the voices sounding; --rate HZ before the files gives them all one rate\n";
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string note;
+    };
+    for (const Case& c : {Case{{"mid.wav", "slow.wav", "fast.wav"}, mixed}, Case{{"slow.wav", "slow.wav"}, ""},
+                          Case{{"--rate", "11025", "slow.wav", "fast.wav"}, ""}}) {
+        std::vector<std::string> args = {folder.path("t.roz")};
+        for (const std::string& input : c.inputs)
+            args.push_back(input.ends_with(".wav") ? folder.path(input) : input);
+        const RunResult run = run_rozpack(args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, c.note);
+    }
+}

@@ -1,5 +1,6 @@
 #include "tools/rozpack/make_pack.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "inspector/sample_keys.h"
@@ -167,6 +168,13 @@ Status make_pack(const MakeOptions& options, std::ostream& out, std::ostream& no
     if (made.size() > keyed_samples)
         notes << "rozpack: " << options.output << " holds " << made.size() << " samples; melvar's keys reach samples 0 to "
               << keyed_samples - 1 << ", the rest only through the space key\n";
+    if (!made.empty()) {
+        const auto [slowest, fastest] = std::ranges::minmax(made, {}, &Made::rate);
+        if (slowest.rate != fastest.rate)
+            notes << "rozpack: " << options.output << " mixes sample rates (" << slowest.rate << " to " << fastest.rate
+                  << " Hz): in melvar a key at another rate restarts the engine and silences the voices sounding; "
+                     "--rate HZ before the files gives them all one rate\n";
+    }
     return std::nullopt;
 }
 
