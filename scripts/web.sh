@@ -106,11 +106,19 @@ run_tests() {
   echo "screenshots: $out/test-output/graphics.png, $out/test-output/sound.png"
 }
 
+# One step a line: a function called on the left of && runs with set -e switched off, so a
+# failed build would go on to test or serve the site of an earlier one.
 case "${1:-}" in
   --build) build_site ;;
-  --test) build_site && run_tests ;;
-  --bench) build_site && browser_tools &&
-    PC98_SITE="$out/site" PC98_NPM="$out/npm" node web/bench/busy_output.mjs &&
+  --test)
+    build_site
+    run_tests ;;
+  --bench)
+    build_site
+    browser_tools
+    PC98_SITE="$out/site" PC98_NPM="$out/npm" node web/bench/busy_output.mjs
     PC98_SITE="$out/site" PC98_NPM="$out/npm" node web/bench/idle_cpu.mjs ;;
-  *) build_site && exec node web/tools/serve.mjs "$out/site" "${1:-0}" ;;
+  *)
+    build_site
+    exec node web/tools/serve.mjs "$out/site" "${1:-0}" ;;
 esac
