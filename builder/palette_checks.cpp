@@ -196,9 +196,9 @@ void check_image_record(const EntrySet& used, const Palette& registers)
                     line_of(checks.saved_ranges[checks.pack[e].range].at) + ")";
     }
     report_warning(context.command_start,
-                   std::to_string(differing.size()) + " of the " + std::to_string(used_count) +
-                       " colour numbers this record draws stood for other colours when it was captured than "
-                       "the pack's palette gives them here: " + examples +
+                   "the pack's palette gives " + std::to_string(differing.size()) + " of the " +
+                       std::to_string(used_count) +
+                       " colour numbers this record draws other colours than its pictures gave them: " + examples +
                        (differing.size() > shown_examples ? "; ..." : "") +
                        "; give the pictures one palette (tovpal) and save it with pal before their records");
 }

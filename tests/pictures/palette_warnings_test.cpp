@@ -107,6 +107,11 @@ TEST(PaletteWarnings, EachNamesItsPlaceAndItsCounts)
         {"pal0 4 back.png;\r\nnorm0,0,7,7: back.png;\r\ndiff0,0,7,7: back.png; turned.png;\r\n",
          {{"t.mak:7:1: warning: ", {"the record's size comes from renumbering, 64 of the 64 pixels it draws differ only"}},
           {"t.mak:7:1: warning: ", {"4 of the 4 colour numbers", "0 is (240,240,240) in turned.png but (200,0,0)"}}}},
+        // The same numbers in another colour: entry 2 (columns 4 and 5) moved by 5 on green. The
+        // record draws none of those pixels, so it has no colours to warn of.
+        {"pal0 4 back.png;\r\nnorm0,0,7,7: back.png;\r\ndiff0,0,7,7: back.png; far.png;\r\n",
+         {{"t.mak:7:1: warning: ", {"some numbers other colours: 16 pixels keep their number while their colour changes, "
+                                    "and the record leaves them out"}}}},
         // A range past the picture's palette.
         {"pal0 16 fourteen.png;\r\nnorm0,0,7,7: fourteen.png;\r\n",
          {{"t.mak:5:4: warning: ", {"palette entries 14-15 are not in the palette of fourteen.png, which defines 14 entries"}}}},

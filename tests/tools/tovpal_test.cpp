@@ -236,7 +236,7 @@ TEST(Tovpal, WritesEveryPictureAndThePalette)
     TovpalRun run = run_tovpal({"--out", folder / "out", folder / "a.png", folder / "b.bmp"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, folder / "a.png -> " + folder / "out/a.png: 2 x 2, 4 colours, exact\n" +
-                           folder / "b.bmp -> " + folder / "out/b.png: 1 x 1, 1 colours, exact\n" +
+                           folder / "b.bmp -> " + folder / "out/b.png: 1 x 1, 1 colour, exact\n" +
                            folder / "out/palette.png: the palette, 256 colours\n");
     EXPECT_EQ(files_in(folder / "out"), (std::set<std::string>{"a.png", "b.png", "palette.png"}));
     std::ifstream file(folder / "out/palette.png", std::ios::binary);

@@ -95,6 +95,8 @@ std::string quality_text(double psnr)
     return text;
 }
 
+std::string colours_text(int count) { return std::to_string(count) + (count == 1 ? " colour" : " colours"); }
+
 int used_colours(const std::vector<uint8_t>& numbers)
 {
     std::array<bool, 256> used{};
@@ -126,6 +128,11 @@ int run(const std::vector<std::string>& arguments)
         PictureInput input = read_picture(path);
         if (!input.error.empty())
             return fail(path + ": " + input.error + "; nothing is written");
+        // As picvu draws it: the part that fits the screen.
+        if (input.picture.clipped())
+            std::fprintf(stderr, "tovpal: %s: %d x %d is larger than the 640 x 480 screen: its top left %d x %d is kept\n",
+                         path.c_str(), input.picture.file_width, input.picture.file_height, input.picture.width,
+                         input.picture.height);
         sources.push_back(std::move(input.picture));
     }
     std::string error;
@@ -140,8 +147,7 @@ int run(const std::vector<std::string>& arguments)
         const std::vector<uint8_t>& numbers = shared->numbers[p];
         std::string name = output_name(options.pictures[p]);
         lines.push_back(options.pictures[p] + " -> " + options.out + "/" + name + ": " + std::to_string(source.width) +
-                        " x " + std::to_string(source.height) + ", " + std::to_string(used_colours(numbers)) +
-                        " colours, " +
+                        " x " + std::to_string(source.height) + ", " + colours_text(used_colours(numbers)) + ", " +
                         quality_text(alpha_weighted_psnr(source, numbers, shared->colours, request.transparent)) + "\n");
         files.push_back({name, pictures::encode_png_indexed(indexed_png(source.width, source.height, numbers, *shared, request))});
     }
