@@ -18,13 +18,15 @@
  * - PIC: every direct-colour depth (12 bits and more) goes through the 128-colour cache,
  *   whose 7-bit numbers name table slots, not ages; new colours replace the least recently
  *   used slot, which at the start is slot 1 (slot 0 holds the newest, black, as all do).
- * - PIC: the PC-88VA's 8-bit codes GGGRRRBB are colour numbers of a fixed palette.
+ * - PIC: the PC-88VA's 8-bit codes GGGRRRBB are direct colours, read without the cache.
  * - PIC: the position is the comment's `/MM/` field XYxxxxyyyy (four hex digits each), else
  *   the generic header's x, y unless they are FFFF, else 0, 0. Other fields are skipped.
  * - PIC: a chain leaving the picture, or data ending before the last dot, is refused.
- * - MAKI01: palette bytes G, R, B with the level in the high nibble, as MAG's. The pixel
- *   data A and B are read as one stream, A first. The display rectangle gives the picture's
- *   size and place; the screen mode's 200-line bit shows every line twice. */
+ * - MAKI01: palette bytes G, R, B with the level in the high nibble, as MAG's. Pixel data A
+ *   holds the stored bytes of lines 0-199 and B those of lines 200-399 (each at most 64000
+ *   bytes, 320 x 200); bytes past those the flags ask for are ignored. The picture is the
+ *   whole 640 x 400 screen (flag A's 1000 bytes cover just that): any other display rectangle
+ *   is refused. The screen mode's 200-line bit shows every line twice. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -119,7 +121,7 @@ static void read_rgb(BitReader *b, const ColourLayout *l, uint8_t rgb[3])
 typedef struct {
     unsigned depth;          /* bits of a colour code */
     int indexed;             /* codes are palette numbers */
-    int fixed_palette;       /* the PC-88VA's GGGRRRBB numbers */
+    int uncached;            /* direct colours read without the colour cache */
     ColourLayout palette;    /* layout of a palette entry */
     ColourLayout direct;     /* layout of a direct colour code */
     int has_position;        /* the generic header's x, y follow the size */
@@ -146,7 +148,7 @@ static PicKind pic_kind(unsigned type, unsigned depth)
         else fail("PIC depth not defined for the X68000");
         return k;
     case 0x1: /* PC-88VA */
-        if (depth == 8) { k.indexed = 1; k.fixed_palette = 1; }
+        if (depth == 8) { k.direct = grb(3, 3, 2, 0); k.uncached = 1; }
         else if (depth == 12) k.direct = grb(4, 4, 4, 0);
         else if (depth == 16) k.direct = grb(6, 5, 5, 0);
         else fail("PIC depth not defined for the PC-88VA");
@@ -270,8 +272,12 @@ static uint32_t pack_rgb(const uint8_t rgb[3]) { return (uint32_t)rgb[0] << 16 |
 static uint32_t pic_read_colour(PicPicture *p)
 {
     if (p->kind.indexed) return read_bits(&p->bits, p->kind.depth);
-    if (read_bits(&p->bits, 1)) return cache_take(&p->cache, read_bits(&p->bits, 7));
     uint8_t rgb[3];
+    if (p->kind.uncached) {
+        read_rgb(&p->bits, &p->kind.direct, rgb);
+        return pack_rgb(rgb);
+    }
+    if (read_bits(&p->bits, 1)) return cache_take(&p->cache, read_bits(&p->bits, 7));
     read_rgb(&p->bits, &p->kind.direct, rgb);
     cache_add(&p->cache, pack_rgb(rgb));
     return pack_rgb(rgb);
@@ -297,15 +303,6 @@ static void pic_read_chain(PicPicture *p, uint64_t x, uint64_t y, uint32_t colou
         x += dx;
         y++;
         p->change[y * p->width + x] = colour + 1;
-    }
-}
-
-static void pic_fixed_palette(Screen *s)
-{
-    for (unsigned i = 0; i < 256; i++) {
-        s->rgb[i * 3] = widen((i >> 2) & 7, 3);
-        s->rgb[i * 3 + 1] = widen(i >> 5, 3);
-        s->rgb[i * 3 + 2] = widen(i & 3, 2);
     }
 }
 
@@ -339,9 +336,7 @@ static void decode_pic(const Bytes *file, Screen *s)
     }
 
     s->entries = p.kind.indexed ? 1u << depth : 0;
-    if (p.kind.fixed_palette) {
-        pic_fixed_palette(s);
-    } else if (p.kind.indexed) {
+    if (p.kind.indexed) {
         ColourLayout layout = p.kind.palette;
         if (p.kind.has_position) {
             unsigned bits = read_bits(&p.bits, 8);
@@ -385,16 +380,13 @@ static void decode_maki(const Bytes *file, Screen *s)
 {
     if (file->size < MAKI_HEADER + MAKI_PALETTE + MAKI_FLAG_A) fail("MAKI01 header cut short");
     const uint8_t *h = file->data + 32;
-    uint64_t flag_b_size = be16(h), pixels_size = (uint64_t)be16(h + 2) + be16(h + 4);
+    uint64_t flag_b_size = be16(h), pixels_a_size = be16(h + 2), pixels_b_size = be16(h + 4);
     unsigned extension = be16(h + 6);
     unsigned x0 = be16(h + 8), y0 = be16(h + 10), x1 = be16(h + 12), y1 = be16(h + 14);
-    if (x1 <= x0 || y1 <= y0) fail("MAKI01 rectangle is empty");
-    unsigned width = x1 - x0, height = y1 - y0;
-    if (width % 8 || height % 4) fail("MAKI01 rectangle is not whole blocks");
-    unsigned row_bytes = width / 2, blocks = (row_bytes / 4) * (height / 4);
-    if (blocks > MAKI_FLAG_A * 8) fail("MAKI01 rectangle larger than its flags");
+    if (x0 != 0 || y0 != 0 || x1 != 640 || y1 != 400) fail("MAKI01 picture is not the 640 x 400 screen");
+    unsigned width = 640, height = 400, row_bytes = width / 2, blocks = MAKI_FLAG_A * 8;
     size_t flag_b_at = MAKI_HEADER + MAKI_PALETTE + MAKI_FLAG_A;
-    if (flag_b_size + pixels_size > file->size - flag_b_at) fail("MAKI01 streams cut short");
+    if (flag_b_size + pixels_a_size + pixels_b_size > file->size - flag_b_at) fail("MAKI01 streams cut short");
 
     s->entries = 16;
     for (unsigned i = 0; i < 16; i++) {
@@ -407,8 +399,10 @@ static void decode_maki(const Bytes *file, Screen *s)
     /* Flag A marks the 4x4-byte blocks flag B describes; each of flag B's nibbles says
      * which bytes of one block row come from the pixel data. */
     const uint8_t *flag_a = file->data + MAKI_HEADER + MAKI_PALETTE;
-    const uint8_t *flag_b = file->data + flag_b_at, *pixels = flag_b + flag_b_size;
-    size_t b_used = 0, p_used = 0;
+    const uint8_t *flag_b = file->data + flag_b_at;
+    const uint8_t *pixels[2] = { flag_b + flag_b_size, flag_b + flag_b_size + pixels_a_size };
+    uint64_t pixels_size[2] = { pixels_a_size, pixels_b_size }, p_used[2] = { 0, 0 };
+    size_t b_used = 0;
     uint8_t *stored = zeroed((size_t)row_bytes * height, 1); /* 1 where a byte is stored */
     for (unsigned block = 0; block < blocks; block++) {
         if (!(flag_a[block / 8] >> (7 - block % 8) & 1)) continue;
@@ -425,8 +419,9 @@ static void decode_maki(const Bytes *file, Screen *s)
     uint8_t *bytes = zeroed((size_t)row_bytes * height, 1);
     for (size_t i = 0; i < (size_t)row_bytes * height; i++) {
         if (stored[i]) {
-            if (p_used == pixels_size) fail("MAKI01 pixel data ends early");
-            bytes[i] = pixels[p_used++];
+            unsigned half = i >= (size_t)row_bytes * 200; /* pixel data A above line 200, B below */
+            if (p_used[half] == pixels_size[half]) fail("MAKI01 pixel data ends early");
+            bytes[i] = pixels[half][p_used[half]++];
         }
         if (i >= (size_t)gap * row_bytes) bytes[i] ^= bytes[i - (size_t)gap * row_bytes];
     }

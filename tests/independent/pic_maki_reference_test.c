@@ -165,13 +165,13 @@ static void pic_generic_16_header_place(File *f, Expected *e)
     expect_row(e, 600, 471, "99");
 }
 
-/* Generic type, 256 colours of 8-bit components G R B, 3x1, placed by the comment at
- * (638, 479) over the header's (0, 0): the third dot is off the screen. */
+/* Generic type, 256 colours of 8-bit components G R B, 3x1, no place in the header (FFFF),
+ * placed by the comment at (638, 479) in hex: the third dot is off the screen. */
 static void pic_generic_256_clipped(File *f, Expected *e)
 {
     pic_header(f, "/MM/XY027E01DF/", 0x0F, 8, 3, 1);
-    add_be16(f, 0);
-    add_be16(f, 0);
+    add_be16(f, 0xFFFF);
+    add_be16(f, 0xFFFF);
     add_be16(f, 0);
     add_byte(f, 8);
     for (unsigned i = 0; i < 256; i++) {
@@ -189,22 +189,18 @@ static void pic_generic_256_clipped(File *f, Expected *e)
     expect_number(e, 639, 479, 200);
 }
 
-/* PC-88VA 8 bits: codes GGG RRR BB name a fixed palette; 3-bit levels 00 24 49 6D 92 B6 DB FF,
- * 2-bit 00 55 AA FF. Dots 6E (G 3 R 3 B 2) and 1F (G 0 R 7 B 3). */
-static void pic_pc88va_256(File *f, Expected *e)
+/* PC-88VA 8 bits: each code GGG RRR BB is its colour, no palette and no cache; 3-bit levels
+ * 00 24 49 6D 92 B6 DB FF, 2-bit 00 55 AA FF. Dots 6E (G 3 R 3 B 2) and 1F (G 0 R 7 B 3). */
+static void pic_pc88va_8(File *f, Expected *e)
 {
     pic_header(f, "va", 0x01, 8, 2, 1);
-    add_bits(f, "00 01101110 0 00 00011111 0 00");
+    add_bits(f, "00 011 011 10 0 00 000 111 11 0 00");
     end_bits(f);
 
-    static const uint8_t three[8] = { 0x00, 0x24, 0x49, 0x6D, 0x92, 0xB6, 0xDB, 0xFF };
-    static const uint8_t two[4] = { 0x00, 0x55, 0xAA, 0xFF };
-    expect_entries(e, 256);
-    for (unsigned g = 0; g < 8; g++)
-        for (unsigned r = 0; r < 8; r++)
-            for (unsigned b = 0; b < 4; b++) expect_palette(e, g << 5 | r << 2 | b, three[r], three[g], two[b]);
-    expect_number(e, 0, 0, 0x6E);
-    expect_number(e, 1, 0, 0x1F);
+    static const uint8_t first[3] = { 0x6D, 0x6D, 0xAA }, second[3] = { 0xFF, 0x00, 0xFF };
+    expect_entries(e, 0);
+    expect_shown(e, 0, 0, first);
+    expect_shown(e, 1, 0, second);
 }
 
 /* One direct colour on two dots, for each machine's bit layout of a code. */
@@ -255,17 +251,18 @@ static void pic_direct(File *f, Expected *e)
 
 /* ---- MAKI01 --------------------------------------------------------------- */
 
-/* 640x400 with two blocks of flag A set: block 0 (bytes 0-3 of rows 0-3) stores byte 0 of
- * row 0 and byte 1 of row 3 (flag B 80 04); block 81 (bytes 4-7 of rows 4-7) bytes 6 and 7 of
- * row 4 (30 00). The stored bytes 12, 34, 56 | 78 are split over pixel data A and B. */
+/* 640x400 with three blocks of flag A set: block 0 (bytes 0-3 of lines 0-3) stores byte 0 of
+ * line 0 and byte 1 of line 3 (flag B 80 04); block 81 (bytes 4-7 of lines 4-7) bytes 6 and 7 of
+ * line 4 (30 00); block 4000 (bytes 0-3 of lines 200-203) byte 0 of line 200 (80 00). Pixel data
+ * A holds the stored bytes above line 200 (12 34 56 78), B those below (0F). */
 static void maki_file(File *f, const char *signature)
 {
     add_text(f, signature);
     add_text(f, "PC98hand made         ");
     add_byte(f, 0x1A);
     add_byte(f, 0);
-    add_be16(f, 4);                     /* flag B */
-    add_be16(f, 3);                     /* pixel data A */
+    add_be16(f, 6);                     /* flag B */
+    add_be16(f, 4);                     /* pixel data A */
     add_be16(f, 1);                     /* pixel data B */
     add_be16(f, 0);                     /* extension flags */
     add_be16(f, 0); add_be16(f, 0); add_be16(f, 640); add_be16(f, 400);
@@ -276,14 +273,15 @@ static void maki_file(File *f, const char *signature)
     uint8_t flag_a[1000] = { 0 };
     flag_a[0] = 0x80;
     flag_a[10] = 0x40;
+    flag_a[500] = 0x80;
     add(f, flag_a, 1000);
-    add(f, "\x80\x04\x30\x00", 4);
-    add(f, "\x12\x34\x56\x78", 4);
+    add(f, "\x80\x04\x30\x00\x80\x00", 6);
+    add(f, "\x12\x34\x56\x78\x0F", 5);
 }
 
-/* Each row is XORed with the one `gap` rows up (2 for MAKI01A, 4 for MAKI01B): byte 0 = 12 on
- * rows 0, gap, 2 gap ...; byte 1 = 34 on rows 3, 3 + gap, ...; bytes 6-7 = 56 78 on rows 4,
- * 4 + gap, ... */
+/* Each line is XORed with the one `gap` lines up (2 for MAKI01A, 4 for MAKI01B): byte 0 = 12 on
+ * lines 0, gap, 2 gap ... 196 or 198, then 12 ^ 0F = 1D from line 200 on; byte 1 = 34 on lines
+ * 3, 3 + gap, ...; bytes 6-7 = 56 78 on lines 4, 4 + gap, ... */
 static void expect_maki(Expected *e, unsigned gap)
 {
     expect_entries(e, 16);
@@ -292,7 +290,7 @@ static void expect_maki(Expected *e, unsigned gap)
     for (unsigned y = 0; y < 400; y++)
         for (unsigned x = 0; x < 640; x++) expect_number(e, x, y, 0);
     for (unsigned y = 0; y < 400; y++) {
-        if (y % gap == 0) expect_row(e, 0, y, "12");
+        if (y % gap == 0) expect_row(e, 0, y, y < 200 ? "12" : "1D");
         if (y >= 3 && (y - 3) % gap == 0) expect_row(e, 2, y, "34");
         if (y >= 4 && y % gap == 0) expect_row(e, 12, y, "5678");
     }
@@ -334,12 +332,25 @@ static void pic_no_comment_end(File *f) { add_text(f, "PIC comment without its e
 static void maki_flag_b_ends_early(File *f)
 {
     maki_file(f, "MAKI01A ");
-    f->bytes[33] = 2; /* flag B 4 -> 2 bytes: the second block has none */
+    f->bytes[33] = 4; /* flag B 6 -> 4 bytes: the third block has none */
 }
 static void maki_pixels_end_early(File *f)
 {
     maki_file(f, "MAKI01A ");
-    f->bytes[37] = 0; /* pixel data B 1 -> 0 bytes */
+    f->bytes[35] = 5; /* pixel data A 4 -> 5 bytes and B 1 -> 0: line 200 finds none */
+    f->bytes[37] = 0;
+}
+static void maki_upper_half_short(File *f)
+{
+    maki_file(f, "MAKI01A ");
+    f->bytes[35] = 3; /* pixel data A 4 -> 3 bytes and B 1 -> 2: line 4 finds none in A */
+    f->bytes[37] = 2;
+}
+static void maki_not_the_screen(File *f)
+{
+    maki_file(f, "MAKI01B ");
+    f->bytes[45] = 64; /* display end x 640 -> 320 */
+    f->bytes[44] = 1;
 }
 static void maki_cut_short(File *f) { maki_file(f, "MAKI01B "); f->size--; }
 
@@ -362,7 +373,7 @@ int main(int argc, char **argv)
     check_picture("pic_x68k_15_bits_colour_cache", pic_x68k_15_cache);
     check_picture("pic_generic_16_colours_placed_by_header", pic_generic_16_header_place);
     check_picture("pic_generic_256_colours_clipped", pic_generic_256_clipped);
-    check_picture("pic_pc88va_256_fixed_palette", pic_pc88va_256);
+    check_picture("pic_pc88va_8_direct", pic_pc88va_8);
     for (size_t i = 0; i < sizeof direct_cases / sizeof direct_cases[0]; i++) {
         direct_case = &direct_cases[i];
         check_picture(direct_case->name, pic_direct);
@@ -378,6 +389,8 @@ int main(int argc, char **argv)
     check_made_refused("pic_comment_without_end", pic_no_comment_end);
     check_made_refused("maki01_flag_b_ends_early", maki_flag_b_ends_early);
     check_made_refused("maki01_pixel_data_ends_early", maki_pixels_end_early);
+    check_made_refused("maki01_upper_half_short_of_its_pixels", maki_upper_half_short);
+    check_made_refused("maki01_rectangle_not_the_screen", maki_not_the_screen);
     check_made_refused("maki01_cut_short", maki_cut_short);
 
     return failures ? 1 : 0;
