@@ -38,7 +38,7 @@ const KeptPicture* find_kept(const pc98::host::FileIdentity& file, Stage stage)
 
 void keep(const pc98::host::FileIdentity& file, Stage stage, KeptPicture picture)
 {
-    size_t bytes = size_of(picture.picture) + picture.note.size();
+    size_t bytes = size_of(*picture.picture) + picture.note.size();
     if (bytes > kept_pictures_bytes)
         return;
     while (total_bytes + bytes > kept_pictures_bytes) {

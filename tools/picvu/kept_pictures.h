@@ -2,6 +2,7 @@
 // its own picvu in its process, once per picture): a picture named again, and unchanged, is
 // decoded and quantised once. The memory is bounded; the longest unused go first.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "pictures/picture.h"
@@ -11,8 +12,11 @@ namespace picvu {
 
 enum class Stage { decoded, quantised };
 
+// Shared, so that keeping a picture copies none of its pixels.
+using SharedPicture = std::shared_ptr<const pictures::Picture>;
+
 struct KeptPicture {
-    pictures::Picture picture;
+    SharedPicture picture;
     std::string note;  // the decoder's note, given again with the picture
 };
 

@@ -101,7 +101,7 @@ PictureFile read_file(const Options& options)
     return file;
 }
 
-pictures::Picture decode_file(const Options& options, const PictureFile& file)
+SharedPicture decode_file(const Options& options, const PictureFile& file)
 {
     if (const KeptPicture* kept = file.identity ? find_kept(*file.identity, Stage::decoded) : nullptr) {
         if (!kept->note.empty())
@@ -113,25 +113,27 @@ pictures::Picture decode_file(const Options& options, const PictureFile& file)
         fail(options, decoded.error + file_texts(decoded.picture));
     if (!decoded.note.empty())
         report(options, decoded.note);
+    auto picture = std::make_shared<const pictures::Picture>(std::move(decoded.picture));
     if (file.identity)
-        keep(*file.identity, Stage::decoded, {decoded.picture, decoded.note});
-    return std::move(decoded.picture);
+        keep(*file.identity, Stage::decoded, {picture, decoded.note});
+    return picture;
 }
 
 // The picture in at most 256 colours: a true-colour one quantised, once for a file named again.
-pictures::Picture in_palette_colours(const Options& options, const PictureFile& file, pictures::Picture picture)
+SharedPicture in_palette_colours(const Options& options, const PictureFile& file, SharedPicture picture)
 {
-    if (picture.indexed)
+    if (picture->indexed)
         return picture;
     if (const KeptPicture* kept = file.identity ? find_kept(*file.identity, Stage::quantised) : nullptr)
         return kept->picture;
     std::string error;
-    std::optional<pictures::Picture> quantised = pictures::quantise(picture, error);
+    std::optional<pictures::Picture> quantised = pictures::quantise(*picture, error);
     if (!quantised)
         fail(options, error);
+    auto shared = std::make_shared<const pictures::Picture>(std::move(*quantised));
     if (file.identity)
-        keep(*file.identity, Stage::quantised, {*quantised, {}});
-    return std::move(*quantised);
+        keep(*file.identity, Stage::quantised, {shared, {}});
+    return shared;
 }
 
 // The picture's pixels inside the screen range [start, start + length), a line at a time:
@@ -188,7 +190,8 @@ void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
     PictureFile file = read_file(options);
-    pictures::Picture picture = decode_file(options, file);
+    SharedPicture shared = decode_file(options, file);
+    const pictures::Picture& picture = *shared;
     // Nothing of it would be drawn: a run that draws nothing has not drawn the picture.
     if (picture.outside_screen())
         fail(options, "it lies wholly outside the 640 x 480 screen (placed at x " + std::to_string(picture.left) +
@@ -199,7 +202,7 @@ void run(std::span<const std::string> arguments)
     if (options.transparent)
         draw_over(picture);
     else
-        draw_alone(in_palette_colours(options, file, std::move(picture)));
+        draw_alone(*in_palette_colours(options, file, shared));
     pc98::dos::terminate(0);
 }
 
