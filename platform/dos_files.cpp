@@ -109,7 +109,7 @@ std::string lock_holder(const char* path)
         return "another process";
     std::string holder = host::lock_holder(fd);
     ::close(fd);
-    return holder;
+    return host::dos_name_of(holder);  // the holder's command line as the program's text
 }
 
 Error creatable(const char* path)
