@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "builder/build_context.h"
@@ -42,16 +43,35 @@ std::string make_refusal(const std::string& name, const std::string& what)
     return "the dependency file " + context.dependency_file + " cannot name " + what + " for make: " + reason;
 }
 
+// The last component of a name with its ASCII letters in lower case: what a name of a file
+// shares with the file's own name, in the case-blind way DOS finds names.
+std::string folded_leaf(std::string_view name)
+{
+    size_t separator = name.find_last_of("\\/");
+    std::string leaf(name.substr(separator == std::string_view::npos ? 0 : separator + 1));
+    for (char& c : leaf)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return leaf;
+}
+
 // Where the commands name the existing file `file`, as far as can be told before they run:
 // each stretch of the commands between ":", ";" and line ends, and each part of it after a
 // blank (a name list may follow a number), is tried as a name. Comments and the header are
-// left out; what this misses is refused at its command, once the pack has been made.
+// left out; what this misses is refused at its command, once the pack has been made. Only a
+// name that ends like `file` or the file a link of that name leads to is looked up (or one
+// with other than ASCII bytes), so that a folder of many files is not read for every word.
 std::optional<uint32_t> commands_naming(const char* file)
 {
     auto opened = pc98::dos::open(file, pc98::dos::Access::read);
     if (!opened)
         return std::nullopt;
     pc98::dos::close(opened.value);
+    const std::set<std::string> leaves{folded_leaf(file), folded_leaf(pc98::dos::linked_name(file))};
+    auto may_name = [&](const std::string& name) {
+        return leaves.contains(folded_leaf(name)) ||
+               std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
     const std::string_view text(reinterpret_cast<const char*>(context.script_buffer.data()), context.script_length);
     const size_t title_end = text.find("\r\n", context.cursor);
     const size_t dot_line = title_end == std::string_view::npos ? title_end : text.find("\r\n.\r\n", title_end);
@@ -69,7 +89,7 @@ std::optional<uint32_t> commands_naming(const char* file)
         }
         for (size_t part = at; part < end; part = text.find_first_of(" \t", part) + 1) {
             const std::string name(text.substr(part, end - part));
-            if (pc98::dos::same_file(name.c_str(), file))
+            if (may_name(name) && pc98::dos::same_file(name.c_str(), file))
                 return uint32_t(part);
             if (text.find_first_of(" \t", part) >= end)
                 break;

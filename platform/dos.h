@@ -78,6 +78,9 @@ std::string host_path(const char* path);
 // and "..", and in any case; a name of no file yet is one file with another that names the
 // same place.
 bool same_file(const char* path, const char* other);
+// The last component of the name of the file `path` leads to, links followed, as the host spells
+// it; "" when `path` names no file.
+std::string linked_name(const char* path);
 // 47h: the working folder (Shift-JIS where its host name converts).
 std::string current_directory();
 // The full name of the running program, as DOS keeps it behind the program's environment

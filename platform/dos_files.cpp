@@ -102,6 +102,13 @@ Result<FileHandle> create(const char* path)
     return add_to_table(fd);
 }
 
+std::string linked_name(const char* path)
+{
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::canonical(resolve_path(path).path, error);
+    return error ? std::string() : target.filename().string();
+}
+
 std::string lock_holder(const char* path)
 {
     int fd = ::open(resolve_path(path).path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
