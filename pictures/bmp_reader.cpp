@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/bmp_rle.h"
+
 namespace pictures {
 namespace {
 
 constexpr size_t file_header_size = 14;
 constexpr uint32_t bi_rgb = 0;
+constexpr uint32_t bi_rle8 = 1;
+constexpr uint32_t bi_rle4 = 2;
 constexpr uint32_t bi_bitfields = 3;       // masks of red, green, blue (and alpha in a V4+ header)
 constexpr uint32_t bi_alphabitfields = 6;  // masks of red, green, blue and alpha
 constexpr int64_t largest_side = 20000;
@@ -87,19 +91,40 @@ std::string read_header(std::span<const uint8_t> b, BmpHeader& h)
     return {};
 }
 
+bool is_rle(const BmpHeader& h) { return h.compression == bi_rle8 || h.compression == bi_rle4; }
+
+// What the user can do about a BMP of a kind we do not read.
+constexpr const char* convert_hint = "; save it again as an uncompressed BMP (8 or 24 bits) or as a PNG";
+
+std::string compression_name(uint32_t compression)
+{
+    switch (compression) {
+    case 4: return " (JPEG inside)";
+    case 5: return " (PNG inside)";
+    default: return "";
+    }
+}
+
 std::string check_header(const BmpHeader& h)
 {
     bool fields = h.compression == bi_bitfields || h.compression == bi_alphabitfields;
-    if (h.compression != bi_rgb && !fields)
-        return "BMP: compression " + std::to_string(h.compression) +
-               " is not supported (only uncompressed BI_RGB and bit fields)";
+    if (h.compression != bi_rgb && !fields && !is_rle(h))
+        return "BMP: compression " + std::to_string(h.compression) + compression_name(h.compression) +
+               " is not read (only uncompressed, RLE8, RLE4 and bit fields)" + convert_hint;
     if (h.planes != 1)
-        return "BMP: " + std::to_string(h.planes) + " planes are not supported";
+        return "BMP: " + std::to_string(h.planes) + " planes are not read (only 1)" + convert_hint;
     if (h.bit_count != 1 && h.bit_count != 4 && h.bit_count != 8 && h.bit_count != 16 && h.bit_count != 24 &&
         h.bit_count != 32)
-        return "BMP: " + std::to_string(h.bit_count) + " bits per pixel are not supported";
+        return "BMP: " + std::to_string(h.bit_count) + " bits per pixel are not read (only 1, 4, 8, 16, 24 and 32)" +
+               convert_hint;
     if (fields && h.bit_count != 16 && h.bit_count != 32)
-        return "BMP: bit fields with " + std::to_string(h.bit_count) + " bits per pixel are not supported";
+        return "BMP: bit fields with " + std::to_string(h.bit_count) +
+               " bits per pixel are not read (only with 16 and 32)" + convert_hint;
+    if (is_rle(h) && h.bit_count != (h.compression == bi_rle8 ? 8 : 4))
+        return "BMP: compression " + std::to_string(h.compression) + (h.compression == bi_rle8 ? " (RLE8)" : " (RLE4)") +
+               " with " + std::to_string(h.bit_count) + " bits per pixel: the file is damaged (RLE8 is for 8 bits, RLE4 for 4)";
+    if (is_rle(h) && h.height < 0)
+        return "BMP: an RLE picture stored top-down (negative height): the file is damaged (RLE rows are stored bottom-up)";
     if (h.width <= 0 || h.height == 0 || h.width > largest_side || h.height > largest_side || -h.height > largest_side)
         return "BMP: a size of " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is not supported";
     if (h.bit_count <= 8 && h.colours_used > (1u << h.bit_count))
@@ -195,7 +220,7 @@ DecodeResult decode_bmp(std::span<const uint8_t> bytes)
 
     size_t stride = (size_t(h.width) * h.bit_count + 31) / 32 * 4;
     size_t rows = size_t(h.height < 0 ? -h.height : h.height);
-    if (h.pixel_offset > bytes.size() || stride * rows > bytes.size() - h.pixel_offset)
+    if (h.pixel_offset > bytes.size() || (!is_rle(h) && stride * rows > bytes.size() - h.pixel_offset))
         return {{}, "BMP: the pixel data runs past the end of the file"};
 
     DecodeResult result{make_picture(int(h.width), int(rows), h.bit_count <= 8), {}};
@@ -204,7 +229,12 @@ DecodeResult decode_bmp(std::span<const uint8_t> bytes)
         if (!error.empty())
             return {{}, error};
     }
-    read_rows(bytes, h, stride, result.picture);
+    if (is_rle(h))
+        error = decode_bmp_rle(bytes.subspan(h.pixel_offset), h.bit_count, int64_t(rows), result.picture, result.note);
+    else
+        read_rows(bytes, h, stride, result.picture);
+    if (!error.empty())
+        return {{}, error};
     return result;
 }
 

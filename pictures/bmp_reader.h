@@ -1,5 +1,6 @@
-// BMP pictures, uncompressed (BI_RGB) only: 1, 4 and 8 bits with their palette (colour numbers
-// kept), 24 and 32 bits true colour; bottom-up and top-down. A 32-bit picture whose fourth
+// BMP pictures: 1, 4 and 8 bits with their palette (colour numbers kept), uncompressed or (4 and
+// 8 bits) RLE-compressed; 16, 24 and 32 bits true colour, with bit-field masks or without;
+// bottom-up and top-down. A 32-bit picture whose fourth
 // bytes are not all zero carries alpha, and alpha 0 is transparent there.
 #pragma once
 #include <cstdint>

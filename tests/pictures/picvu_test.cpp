@@ -139,10 +139,16 @@ TEST_F(PicvuTest, GifKeepsColourNumbersOfItsFirstImageInterlacedOrNot)
     }
 }
 
+// Uncompressed, RLE8 and RLE4: in RLE, runs, stored pixels with their padding, deltas, ends of
+// line and of the bitmap; pixels the data skips are colour 0.
 TEST_F(PicvuTest, BmpIndexedRowsWorkedOutByHand)
 {
     std::vector<uint8_t> three_colours = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0};
     std::vector<pictures::PngColour> three_rgb = {{0x30, 0x20, 0x10}, {0x60, 0x50, 0x40}, {0x90, 0x80, 0x70}};
+    // 700 x 500, clipped to the screen: the bottom row (dropped) is 510 x 1 then 190 x 2; a
+    // delta of 499 rows up reaches the top row, 700 x 2.
+    std::vector<uint8_t> big = {0xFF, 1, 0xFF, 1, 0xBE, 2, 0, 0, 0, 2, 0, 0xFF, 0, 2, 0, 0xF3,
+                                0xFF, 2, 0xFF, 2, 0xBE, 2, 0, 1};
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
@@ -158,14 +164,49 @@ TEST_F(PicvuTest, BmpIndexedRowsWorkedOutByHand)
         // 8 bits, bottom-up, a row of 5 padded to 8.
         {"8-bit bottom-up", bmp_bytes(5, 2, 8, 0, three_colours, {2, 2, 2, 2, 2, 0, 0, 0, 0, 1, 2, 1, 0, 0, 0, 0}),
          {0, 1, 2, 1, 0, 2, 2, 2, 2, 2}, 5, 2},
+        // row 0: 1 1, stored 2 0 2 (+ a pad byte), end of line; row 1: 2, then a delta of 2
+        // right and 1 up to x 3 of row 2: 1 1, end of bitmap.
+        {"RLE8", bmp_bytes(5, 3, 8, 1, three_colours, {2, 1, 0, 3, 2, 0, 2, 0, 0, 0, 1, 2, 0, 2, 2, 1, 2, 1, 0, 1}),
+         {0, 0, 0, 1, 1, /**/ 2, 0, 0, 0, 0, /**/ 1, 1, 2, 0, 2}, 5, 3},
+        // row 0: a run of 3 of 1,2 (1 2 1), 3 stored nibbles 2 0 1 in 2 bytes, a run of 1 (2),
+        // end of line; row 1: 5 stored nibbles 0 1 2 2 1 in 3 bytes + a pad byte, end of bitmap.
+        {"RLE4", bmp_bytes(7, 2, 4, 2, three_colours, {3, 0x12, 0, 3, 0x20, 0x10, 1, 0x20, 0, 0,
+                                                       0, 5, 0x01, 0x22, 0x10, 0, 0, 1}),
+         {0, 1, 2, 2, 1, 0, 0, /**/ 1, 2, 1, 2, 0, 1, 2}, 7, 2},
+        {"RLE8 clipped", bmp_bytes(700, 500, 8, 1, three_colours, big), std::vector<uint8_t>(640, 2), 640, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fill_screen(0xAB);
         PicvuRun run = picvu({save("a.bmp", c.file)});
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        EXPECT_EQ(run.stderr_text.find("end-of-bitmap"), std::string::npos) << run.stderr_text;
         expect_alone(c.pixels, c.width, c.height);
         expect_palette({three_rgb.begin(), three_rgb.begin() + (c.width == 10 ? 2 : 3)});
+    }
+}
+
+// Data that ends without its end-of-bitmap mark loads with a note; a pixel outside the picture
+// is refused with where it fell.
+TEST_F(PicvuTest, RleBmpFaults)
+{
+    PicvuRun cut = picvu({save("cut.bmp", bmp_bytes(3, 1, 8, 1, {0, 0, 0, 0, 9, 9, 9, 0}, {2, 1}))});
+    ASSERT_EQ(cut.exit_code, 0) << cut.stderr_text;
+    EXPECT_NE(cut.stderr_text.find("without its end-of-bitmap mark"), std::string::npos) << cut.stderr_text;
+    expect_alone({1, 1, 0}, 3, 1);
+
+    struct Outside {
+        std::vector<uint8_t> stored;
+        const char* where;
+    } outside[] = {
+        {{3, 1, 0, 1}, "(row 0 from the bottom, x 2 of a 2 x 1 picture)"},        // a run past the row's end
+        {{0, 2, 0, 1, 1, 1, 0, 1}, "(row 1 from the bottom, x 0 of a 2 x 1 picture)"},  // a delta above the top
+    };
+    for (const Outside& c : outside) {
+        PicvuRun run = picvu({save("wide.bmp", bmp_bytes(2, 1, 8, 1, {0, 0, 0, 0, 9, 9, 9, 0}, c.stored))});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.stderr_text.find(std::string("puts a pixel outside the picture ") + c.where), std::string::npos)
+            << run.stderr_text;
     }
 }
 
@@ -421,7 +462,9 @@ TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
         {"text.png", {'h', 'e', 'l', 'l', 'o'}, "not a PNG, GIF, BMP, MAG, MAKI01, Pi or PIC"},
         {"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "PNG"},
         {"cut.gif", std::vector<uint8_t>(gif.begin(), gif.end() - 12), "GIF"},
-        {"rle.bmp", bmp_bytes(2, 2, 8, 1, {0, 0, 0, 0}, {2, 0, 0, 1}), "compression"},
+        {"jpeg.bmp", bmp_bytes(2, 2, 24, 4, {}, {0, 0, 0, 0}),
+         "compression 4 (JPEG inside) is not read (only uncompressed, RLE8, RLE4 and bit fields); save it again as"},
+        {"rle4-8bit.bmp", bmp_bytes(2, 2, 8, 2, {0, 0, 0, 0}, {2, 0, 0, 1}), "RLE4) with 8 bits per pixel"},
         {"2bit.bmp", bmp_bytes(2, 1, 2, 0, {}, {0, 0, 0, 0}), "bits"},
         {"24bit-fields.bmp", bmp_bytes(1, 1, 24, 3, {}, {0, 0, 0, 0}), "bit fields with 24 bits"},
         {"cut.bmp", bmp_bytes(4, 4, 8, 0, {0, 0, 0, 0}, {0, 0, 0, 0}), "past the end"},
