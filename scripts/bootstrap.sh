@@ -3,7 +3,8 @@
 # printing a few lines of progress; the compiler's output is shown only when something fails
 # (all of it is kept in build/logs/). JOBS=N sets the number of parallel jobs (default: all cores).
 # Usage: scripts/bootstrap.sh [SET] [extra cmake arguments]
-#   programs    the programs, their manual pages and completions (what scripts/example.sh uses)
+#   programs    the programs, their manual pages and completions, and the Japanese font of
+#               tovdump's sheet (what scripts/example.sh uses)
 #   tests       the programs and the tests: GoogleTest, man, dpkg-dev, lintian, mtools, dosfstools (scripts/test.sh)
 #   benchmarks  the programs and the benchmarks: Google Benchmark, sox, espeak-ng, mtools, netpbm, pngquant (scripts/bench.sh)
 #   develop     tests and benchmarks (the default)
@@ -18,7 +19,8 @@ esac
 
 programs=(g++ cmake make pkg-config scdoc
           libpng-dev libgif-dev libimagequant-dev zlib1g-dev
-          libasound2-dev libsoxr-dev libsndfile1-dev)
+          libasound2-dev libsoxr-dev libsndfile1-dev
+          libfreetype-dev libfontconfig-dev fonts-ipafont-gothic)
 tests=(libgtest-dev libgmock-dev man-db dpkg-dev file lintian mtools dosfstools)
 # The portable decoder's example is also built as a 32-bit program where the machine can.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then tests+=(gcc-multilib); fi

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codec/geometry.h"
-#include "tools/tovdump/bitmap_font.h"
+#include "tools/tovdump/sheet_font.h"
 #include "tools/tovdump/pack_pictures.h"
 #include "tools/tovdump/record_views.h"
 
@@ -16,17 +16,16 @@ using Colour = std::array<uint8_t, 3>;
 
 constexpr int columns = 4;
 constexpr int thumb_width = codec::screen_width / 4, thumb_height = codec::screen_height / 4;
-constexpr int margin = 8, line_height = glyph_height + 3;
-constexpr int label_lines = 3;
+constexpr int margin = 8;
+constexpr int label_lines = 4;
 constexpr int cell_width = thumb_width + margin;
-constexpr int cell_height = thumb_height + 4 + label_lines * line_height + margin;
-constexpr int header_height = margin + line_height + margin;
 constexpr Colour background{40, 40, 48}, text_colour{230, 230, 230}, dim_text{160, 160, 170};
 constexpr Colour check_light{120, 120, 120}, check_dark{88, 88, 88};
 
 class Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height), rgba_(size_t(width) * height * 4, 255)
+    Canvas(int width, int height, const SheetFont& font)
+        : width_(width), height_(height), rgba_(size_t(width) * height * 4, 255), font_(font)
     {
         fill(0, 0, width, height, background);
     }
@@ -41,12 +40,18 @@ public:
             for (int i = x; i < x + w; ++i)
                 put(i, j, c);
     }
-    void text(int x, int y, const std::string& s, Colour c) { draw_text(rgba_, width_, height_, x, y, s, c); }
-    ContactSheet take() { return {width_, height_, std::move(rgba_)}; }
+    // Shift-JIS text, cut to `max_width` pixels.
+    void text(int x, int y, const std::string& s, Colour c, int max_width)
+    {
+        all_shown_ = font_.draw(rgba_, width_, height_, x, y, s, c, max_width) && all_shown_;
+    }
+    ContactSheet take() { return {width_, height_, std::move(rgba_), all_shown_}; }
 
 private:
     int width_, height_;
     std::vector<uint8_t> rgba_;
+    const SheetFont& font_;
+    bool all_shown_ = true;
 };
 
 Colour checker(int x, int y) { return (x / 4 + y / 4) % 2 ? check_light : check_dark; }
@@ -66,7 +71,7 @@ void draw_image_thumbnail(Canvas& canvas, int x0, int y0, const ScreenLayer& lay
     const std::optional<Box> box = drawn_box(layer);
     if (!box) {
         canvas.fill(x0, y0, thumb_width, thumb_height, check_dark);
-        canvas.text(x0 + 4, y0 + thumb_height / 2 - 3, "nothing drawn", text_colour);
+        canvas.text(x0 + 4, y0 + thumb_height / 2 - 3, "nothing drawn", text_colour, thumb_width - 4);
         return;
     }
     const double scale = std::min({double(thumb_width) / box->width, double(thumb_height) / box->height, 4.0});
@@ -113,15 +118,25 @@ void draw_palette_thumbnail(Canvas& canvas, int x0, int y0, const PackRecord& re
     });
 }
 
+// The record's names as the script lists them, a difference record's two lists joined by "/".
+std::string names_text(const PackRecord& record)
+{
+    std::string text;
+    for (const std::string& list : record.name_lists)
+        text += (text.empty() ? "" : " / ") + list;
+    return text;
+}
+
 std::vector<std::string> labels(size_t number, const PackRecord& record)
 {
     char head[32];
     std::snprintf(head, sizeof head, "%03zu %s", number, kind_name(record.kind));
     if (record.kind == RecordKind::palette) {
-        return {head, palette_entries_text(record), std::to_string(record.palette_length) + " bytes"};
+        return {head, names_text(record), palette_entries_text(record),
+                std::to_string(record.palette_length) + " bytes"};
     }
     const codec::ScreenRect& r = record.rect;
-    return {head,
+    return {head, names_text(record),
             std::to_string(r.x2 - r.x1 + 1) + "x" + std::to_string(r.y2 - r.y1 + 1) + " at " + std::to_string(r.x1) +
                 "," + std::to_string(r.y1),
             std::to_string(record.data_length) + " bytes"};
@@ -129,14 +144,18 @@ std::vector<std::string> labels(size_t number, const PackRecord& record)
 
 } // namespace
 
-ContactSheet contact_sheet(const GraphicsPack& pack, const std::vector<ShownPalette>& palettes)
+ContactSheet contact_sheet(const GraphicsPack& pack, const std::vector<ShownPalette>& palettes, const SheetFont& font)
 {
+    const int line_height = font.line_height();
+    const int cell_height = thumb_height + 4 + label_lines * line_height + margin;
+    const int header_height = margin + line_height + margin;
     const int count = int(pack.records.size());
     const int used_columns = std::clamp(count, 1, columns);
     const int rows = (count + columns - 1) / columns;
-    Canvas canvas(margin + used_columns * cell_width, header_height + rows * cell_height);
+    const int width = margin + used_columns * cell_width;
+    Canvas canvas(width, header_height + rows * cell_height, font);
     std::string title = pack.title + "  (" + std::to_string(count) + " record" + (count == 1 ? ")" : "s)");
-    canvas.text(margin, margin, title, text_colour);
+    canvas.text(margin, margin, title, text_colour, width - 2 * margin);
     for (int i = 0; i < count; ++i) {
         const PackRecord& record = pack.records[size_t(i)];
         const int x = margin + i % columns * cell_width, y = header_height + i / columns * cell_height;
@@ -146,7 +165,8 @@ ContactSheet contact_sheet(const GraphicsPack& pack, const std::vector<ShownPale
             draw_image_thumbnail(canvas, x, y, decode_record(record), palettes[size_t(i)].colours);
         const std::vector<std::string> lines = labels(size_t(i), record);
         for (size_t l = 0; l < lines.size(); ++l)
-            canvas.text(x, y + thumb_height + 4 + int(l) * line_height, lines[l], l == 0 ? text_colour : dim_text);
+            canvas.text(x, y + thumb_height + 4 + int(l) * line_height, lines[l], l == 0 ? text_colour : dim_text,
+                        thumb_width);
     }
     return canvas.take();
 }

@@ -304,7 +304,14 @@ bool write_mags(const std::string& directory, const GraphicsPack& pack, const st
 
 bool write_sheet(const std::string& path, const GraphicsPack& pack, const std::vector<ShownPalette>& palettes)
 {
-    const ContactSheet sheet = contact_sheet(pack, palettes);
+    const SheetFont font = SheetFont::find();
+    const ContactSheet sheet = contact_sheet(pack, palettes, font);
+    if (!sheet.all_text_shown)
+        std::fprintf(stderr, "tovdump: %s\n",
+                     font.file().empty() ? "no Japanese font is installed (fonts-ipafont-gothic has one): the sheet "
+                                           "shows Japanese text as \"?\""
+                                         : ("the sheet's font has no glyph for some characters (" + font.file() +
+                                            "): they show as boxes").c_str());
     return save(path, pictures::encode_png_rgba(sheet.width, sheet.height, sheet.rgba));
 }
 
