@@ -77,6 +77,8 @@ Result<FileHandle> open(const char* path, Access access)
         ::close(fd);
         return {0, Error::access_denied};
     }
+    if (access != Access::write)
+        Machine::running().note_read(resolved.path);
     return add_to_table(fd);
 }
 

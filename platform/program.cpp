@@ -24,12 +24,13 @@ int run_on_machine(const Settings& settings, const std::function<void()>& entry,
     }
     try {
         MachineSession session(settings, kind...);
+        int exit_code = 0;
         try {
             entry();
-            return 0;
         } catch (const ProgramEnd& end) {
-            return end.exit_code;
+            exit_code = end.exit_code;
         }
+        return session.machine().finish_outputs() ? exit_code : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pc98: %s\n", error.what());
         return 1;
@@ -55,6 +56,13 @@ std::vector<std::string> program_arguments(int argc, const char* const argv[])
     for (int i = 1; i < argc; ++i)
         arguments.push_back(utf8 ? host::dos_name_of(argv[i]) : std::string(argv[i]));
     return arguments;
+}
+
+Settings run_settings(int argc, const char* const argv[])
+{
+    Settings settings = Settings::from_environment();
+    settings.inputs.assign(argv + 1, argv + argc);
+    return settings;
 }
 
 int run_program(const std::function<void()>& entry) { return run_program(Settings::from_environment(), entry); }

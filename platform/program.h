@@ -28,6 +28,10 @@ int run_program(const std::function<void()>& entry);
 using ProgramEntry = void (*)(std::span<const std::string> arguments);
 void offer_in_process(const std::string& host_file, ProgramEntry entry);
 
+// The settings of a program's run: the environment's, the program's arguments as typed taken
+// for the files it reads.
+Settings run_settings(int argc, const char* const argv[]);
+
 // The arguments after argument 0 as the DOS program reads them: under a UTF-8 locale an
 // argument written in UTF-8 arrives in Shift-JIS (where it converts; otherwise, and under
 // other locales, its bytes are kept).

@@ -10,22 +10,26 @@ namespace {
 
 constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction earlier[3];
-char armed_path[4096];  // read by the handler: no allocation there
+
+// Read by the handler: no allocation there. A slot is in use while its path is not empty; the
+// handler runs in the one thread that arms and disarms them.
+constexpr int slot_count = 8;
+char armed_paths[slot_count][4096];
+int armed = 0;
 
 void remove_and_end(int number)
 {
-    unlink(armed_path);  // async-signal-safe
+    for (const char* path : armed_paths)
+        if (*path)
+            unlink(path);  // async-signal-safe
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigaction(number, &plain, nullptr);
     raise(number);
 }
 
-} // namespace
-
-RemovalOnSignal::RemovalOnSignal(const std::string& path)
+void install_handler()
 {
-    std::strncpy(armed_path, path.c_str(), sizeof armed_path - 1);
     struct sigaction action {};
     action.sa_handler = remove_and_end;
     sigemptyset(&action.sa_mask);
@@ -36,10 +40,30 @@ RemovalOnSignal::RemovalOnSignal(const std::string& path)
     }
 }
 
+} // namespace
+
+RemovalOnSignal::RemovalOnSignal(const std::string& path)
+{
+    if (path.empty() || path.size() >= sizeof armed_paths[0])
+        return;
+    for (int i = 0; i < slot_count && slot_ < 0; ++i)
+        if (!*armed_paths[i])
+            slot_ = i;
+    if (slot_ < 0)
+        return;
+    if (armed++ == 0)
+        install_handler();
+    std::memcpy(armed_paths[slot_], path.c_str(), path.size() + 1);
+}
+
 RemovalOnSignal::~RemovalOnSignal()
 {
-    for (int i = 0; i < 3; ++i)
-        sigaction(signals[i], &earlier[i], nullptr);
+    if (slot_ < 0)
+        return;
+    armed_paths[slot_][0] = '\0';
+    if (--armed == 0)
+        for (int i = 0; i < 3; ++i)
+            sigaction(signals[i], &earlier[i], nullptr);
 }
 
 } // namespace pc98::host

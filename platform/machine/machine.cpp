@@ -87,8 +87,7 @@ Machine::Machine(const Settings& settings)
     bios::fill_vector_table(vectors_);
     if (settings_.xms_kb > 0)
         xms_driver_ = std::make_unique<XmsDriver>(settings_.xms_kb, memory_);
-    if (!settings_.trace_path.empty() && !ports_.trace_to(settings_.trace_path, settings_.trace_append))
-        notes_.once("trace file " + settings_.trace_path + " cannot be created; no trace");
+    open_outputs();
     wire_memory();
     wire_chips();
     wire_sound();
@@ -99,7 +98,7 @@ Machine::Machine(const Settings& settings)
 
 Machine::~Machine()
 {
-    finish_sound();
+    finish_outputs();
     files_.close_all();
     console_.finish();
     error_console_.finish();
@@ -273,8 +272,12 @@ std::vector<std::pair<std::string, std::string>> Machine::prepare_for_child(bool
     std::vector<std::pair<std::string, std::string>> environment;
     environment.emplace_back("PC98_SCREEN", screen_->path());
     environment.emplace_back("PC98_SCREEN_HELD", "1");
+    if (trace_file_)  // the child's accesses join this run's trace where it is being written
+        environment.emplace_back("PC98_TRACE", trace_file_->temporary_path());
     if (!settings_.trace_path.empty())
         environment.emplace_back("PC98_TRACE_APPEND", "1");
+    if (sound_file_)  // the sound file is this run's alone
+        environment.emplace_back("PC98_AUDIO", "none");
     if (keep_errors)
         environment.emplace_back("PC98_ERROR_CONSOLE", "sjis");
     return environment;

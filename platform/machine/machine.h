@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/cpu.h"
+#include "platform/host/output_file.h"
 #include "platform/host/removal_on_signal.h"
 #include "platform/host/screen_file.h"
 #include "platform/machine/bios/crt_bios.h"
@@ -61,8 +62,9 @@ public:
     static constexpr Ticks key_test_time = ticks_per_millisecond;  // per key test finding none
     static constexpr Ticks render_period = 5 * ticks_per_millisecond;
 
-    // Throws std::runtime_error when the screen file cannot be opened or created, or when the
-    // key script cannot be read or has a bad line.
+    // Throws std::runtime_error when the screen file cannot be opened or created, when the
+    // key script cannot be read or has a bad line, or when the sound file or the trace is
+    // refused (host/output_file.h).
     explicit Machine(const Settings& settings);
     ~Machine();
     Machine(const Machine&) = delete;
@@ -127,6 +129,14 @@ public:
     // program to read back.
     std::vector<std::pair<std::string, std::string>> prepare_for_child(bool keep_errors = false);
 
+    // A file the program opened for reading, by its host path: the sound file and the trace
+    // are never put in the place of one.
+    void note_read(const std::string& host_path) { files_read_.push_back(host_path); }
+    // Puts the sound file (when something sounded) and the trace in their places, once. False,
+    // with a message on the error stream, when one of them would replace a file the run read:
+    // that file is left as it was.
+    bool finish_outputs();
+
     // The chips and services.
     ScreenFile& screen() { return *screen_; }
     Pegc& pegc() { return pegc_; }
@@ -151,6 +161,7 @@ private:
     [[noreturn]] static void none_running();
 
     static std::unique_ptr<ScreenFile> open_screen(const Settings& settings, bool& temporary);
+    void open_outputs();
     void wire_memory();
     void wire_ports();
     void wire_board86_ports();
@@ -195,6 +206,10 @@ private:
     std::unique_ptr<Pcm86> pcm86_;
     Speaker speaker_;
     std::unique_ptr<SoundOutput> sound_output_;  // null while silent
+    // PC98_AUDIO=wav:FILE and PC98_TRACE, written beside their files until the run ends.
+    std::unique_ptr<host::OutputFile> sound_file_, trace_file_;
+    std::vector<std::string> files_read_;
+    bool outputs_finished_ = false;
     bool sound_started_ = false;
     TimerId board_request_timer_ = 0;
     TimerId render_timer_ = 0;

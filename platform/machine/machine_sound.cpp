@@ -37,7 +37,8 @@ void Machine::start_sound()
     sound_started_ = true;
     if (settings_.audio == "none" || !settings_.sound_output)
         return;
-    SoundOutputChoice choice = settings_.sound_output(settings_.audio, {speaker_, ssg_.get(), pcm86_.get()});
+    const std::string audio = sound_file_ ? "wav:" + sound_file_->temporary_path() : settings_.audio;
+    SoundOutputChoice choice = settings_.sound_output(audio, {speaker_, ssg_.get(), pcm86_.get()});
     if (!choice.error.empty()) {
         // A sound file asked for and not written would be a failure reported as success: the
         // program ends here, before anything plays, what it has printed so far kept.

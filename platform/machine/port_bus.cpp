@@ -9,10 +9,13 @@ PortBus::PortBus(Notes& notes, std::function<uint64_t()> now_ns)
 {
 }
 
-PortBus::~PortBus()
+PortBus::~PortBus() { close_trace(); }
+
+void PortBus::close_trace()
 {
     if (trace_)
         std::fclose(trace_);
+    trace_ = nullptr;
 }
 
 void PortBus::map(uint16_t first, uint16_t last, PortRead read, PortWrite write)

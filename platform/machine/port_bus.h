@@ -30,6 +30,7 @@ public:
     // cannot be opened.
     bool trace_to(const std::string& path, bool append);
     void flush_trace();
+    void close_trace();  // no trace from here on
 
     // In line: every step of a program that plays sound is a port access.
     uint8_t in8(uint16_t port)

@@ -66,6 +66,14 @@ std::optional<std::string> audio_setting(std::string_view text)
 
 } // namespace
 
+std::optional<WavSetting> wav_setting(const std::string& audio)
+{
+    for (const char* kind : {"wav:", "wav!:"})
+        if (audio.starts_with(kind))
+            return WavSetting{audio.substr(std::string_view(kind).size()), kind[3] == '!'};
+    return std::nullopt;
+}
+
 // Largest PC98_CONV_KB: the blocks must fit between the BIOS data area and A000:0000.
 constexpr uint32_t max_conventional_kb = 638;
 
@@ -120,8 +128,12 @@ Settings Settings::from_environment()
     }
     if (auto text = variable("PC98_KEYS"))
         settings.key_script = std::string(*text);
-    if (auto text = variable("PC98_TRACE"))
-        settings.trace_path = std::string(*text);
+    if (auto text = variable("PC98_TRACE")) {
+        settings.trace_replace = text->starts_with("!");
+        settings.trace_path = std::string(text->substr(settings.trace_replace ? 1 : 0));
+        if (settings.trace_path.empty())
+            complain(settings, "PC98_TRACE", *text, "FILE or !FILE");
+    }
     if (auto text = variable("PC98_TRACE_APPEND"))
         settings.trace_append = *text == "1";
     auto encoding = [&](const char* name) -> std::optional<ConsoleEncoding> {

@@ -28,6 +28,7 @@ struct Settings {
     std::string audio = "auto";              // PC98_AUDIO: auto, none, wav:FILE, wav!:FILE
     std::string key_script;                  // PC98_KEYS: path of a key script (virtual time)
     std::string trace_path;                  // PC98_TRACE
+    bool trace_replace = false;              // PC98_TRACE=!FILE: FILE may be replaced even when it is no trace
     bool trace_append = false;               // PC98_TRACE_APPEND=1: set for a run's child programs,
                                              // so that they add to the trace instead of replacing it
     ConsoleEncoding console = ConsoleEncoding::automatic;  // PC98_CONSOLE
@@ -41,6 +42,10 @@ struct Settings {
     // What renders the sound, for a program that sounds; unset, the machine stays silent.
     SoundOutputOpener sound_output = nullptr;
 
+    // Host paths of the files the run reads, as its command line names them (a file that is
+    // one of them is never written over by the sound file or the trace).
+    std::vector<std::string> inputs;
+
     // Tests: when set, standard output is appended here byte for byte instead of reaching
     // the terminal, whatever `console` says.
     std::string* console_capture = nullptr;
@@ -50,5 +55,12 @@ struct Settings {
     // cannot be honoured goes into `unusable`.
     static Settings from_environment();
 };
+
+// PC98_AUDIO=wav:FILE or wav!:FILE (the latter may replace a file that is not a WAV).
+struct WavSetting {
+    std::string path;
+    bool replace_anything = false;
+};
+std::optional<WavSetting> wav_setting(const std::string& audio);
 
 } // namespace pc98

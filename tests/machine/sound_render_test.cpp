@@ -68,24 +68,23 @@ TEST(OfflineSound, TheBeepersSquareWaveLastsUntilTheMachineEnds)
     EXPECT_GT(peak, 4000) << "audible";
 }
 
-// A sound file that cannot be created ends the run at the first sound, with one message; a
-// program that plays nothing runs on.
-TEST(OfflineSound, ASoundFileThatCannotBeCreatedEndsTheRunBeforeAnythingPlays)
+// A sound file that cannot be created ends the run before the program starts, with one message,
+// whether or not the program would have sounded.
+TEST(OfflineSound, ASoundFileThatCannotBeCreatedEndsTheRunBeforeItStarts)
 {
     Settings settings = test::quiet_settings();
     settings.sound_output = open_mixed_output;
     settings.audio = "wav:/nonexistent-dir/out.wav";
-    bool played_on = false;
+    bool started = false;
     testing::internal::CaptureStderr();
     int code = run_program(settings, [&] {
+        started = true;
         out8(0x37, 0x06);  // the buzzer on
-        played_on = true;
     });
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "pc98: PC98_AUDIO: the sound file /nonexistent-dir/out.wav cannot be created\n");
+              "pc98: PC98_AUDIO: /nonexistent-dir/out.wav cannot be created (No such file or directory)\n");
     EXPECT_EQ(code, 1);
-    EXPECT_FALSE(played_on);
-    EXPECT_EQ(run_program(settings, [] {}), 0);
+    EXPECT_FALSE(started);
 }
 
 void timer_and_beeper()

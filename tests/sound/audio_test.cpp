@@ -48,6 +48,24 @@ TEST(WavSink, FileReadsBackWithTheSameSamples) {
     std::remove(path.c_str());
 }
 
+// A file at its size limit keeps every frame up to it and none after, says so once (the run ends
+// there), and its header reads back right; later writes are dropped without a word.
+TEST(WavSink, StopsAtItsLimitWithTheFileComplete) {
+    EXPECT_EQ(WavSink::max_frames * 4 + 36, 0xFFFFFFFFull - 3) << "the RIFF size of a full file fits 32 bits";
+    std::string path = temp_path("full.wav");
+    const std::vector<int16_t> written{1, 2, 3, 4, 5, 6, 7, 8};  // four frames
+    {
+        auto sink = WavSink::create(path, 3);
+        ASSERT_NE(sink, nullptr);
+        sink->write(written.data(), 2);
+        EXPECT_THROW(sink->write(written.data() + 4, 2), std::runtime_error);
+        sink->write(written.data(), 2);
+    }
+    SF_INFO info;
+    EXPECT_EQ(read_wav(path, info), std::vector<int16_t>(written.begin(), written.begin() + 6));
+    std::remove(path.c_str());
+}
+
 // All three kinds of source at once, the way the machine drives them.
 void render_scene(const std::string& path) {
     Mixer mixer(WavSink::create(path));

@@ -142,10 +142,73 @@ const Case special_input_cases[] = {
      "pc98: PC98_KEYS: .: is a folder\n"},
     {"keys_from_a_folder", "PC98_KEYS=folder PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
      "pc98: PC98_KEYS: folder: is a folder\n"},
+    {"keys_past_six_hours", "printf \"0 0\\n21600.5 esc\\n\" > long.txt && PC98_KEYS=long.txt PC98_AUDIO=none melvar -S p.roz",
+     {"p.roz"}, 1, "pc98: long.txt: key script line 2: 21600.5 s is past the 6 hours (21600 s) a key script may run\n"},
     {"keys_too_long", "truncate -s 2M big.txt && PC98_KEYS=big.txt PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
      "pc98: PC98_KEYS: big.txt: is 2097152 bytes; a key script has at most 1048576 bytes\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SpecialInputs, CarelessInput, testing::ValuesIn(special_input_cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The sound file and the trace never replace a file the run reads, nor, unless the setting's !
+// form says so, a file of another kind; what stood there is untouched until the run ends.
+const Case output_cases[] = {
+    {"sound_file_is_the_pack", "PC98_KEYS=keys.txt PC98_AUDIO=wav:p.roz melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_AUDIO: p.roz is one of the run's inputs (p.roz); it is not written over\n"},
+    {"sound_file_forced_over_the_pack", "PC98_KEYS=keys.txt PC98_AUDIO=wav!:p.roz melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_AUDIO: p.roz is one of the run's inputs (p.roz); it is not written over\n"},
+    {"sound_file_is_the_key_script", "PC98_KEYS=keys.txt PC98_AUDIO=wav:keys.txt melvar -S p.roz", {"p.roz", "keys.txt"},
+     1, "pc98: PC98_AUDIO: keys.txt is one of the run's inputs (keys.txt); it is not written over\n"},
+    {"sound_file_links_to_the_pack", "ln -s p.roz l.wav && PC98_KEYS=keys.txt PC98_AUDIO=wav:l.wav melvar -S p.roz",
+     {"p.roz"}, 1, "pc98: PC98_AUDIO: l.wav is one of the run's inputs (p.roz); it is not written over\n"},
+    {"sound_file_is_the_screen", "PC98_SCREEN=s.scr PC98_KEYS=keys.txt PC98_AUDIO=wav:s.scr melvar -S p.roz", {"p.roz"},
+     1, "s.scr is one of the run's inputs (s.scr)"},
+    // melvar p reads p.roz: the pack is found only when it is opened, and keeps its bytes.
+    {"sound_file_is_the_pack_by_its_extension", "PC98_KEYS=keys.txt PC98_AUDIO=wav:p.roz melvar -S p", {"p.roz"}, 1,
+     "pc98: PC98_AUDIO: p.roz is not a WAV file, and is not replaced (PC98_AUDIO=wav!:p.roz replaces it)\n"},
+    {"sound_file_forced_over_the_pack_by_its_extension", "PC98_KEYS=keys.txt PC98_AUDIO=wav!:p.roz melvar -S p",
+     {"p.roz"}, 1, "pc98: PC98_AUDIO: p.roz is a file the run read; it is left as it was\n", true},
+    {"sound_file_over_a_text", "PC98_KEYS=keys.txt PC98_AUDIO=wav:notes.txt melvar -S p.roz", {"p.roz", "notes.txt"}, 1,
+     "pc98: PC98_AUDIO: notes.txt is not a WAV file, and is not replaced (PC98_AUDIO=wav!:notes.txt replaces it)\n"},
+    {"sound_file_forced_over_a_text",
+     "PC98_KEYS=keys.txt PC98_AUDIO=wav!:notes.txt melvar -S p.roz && head -c 4 notes.txt | grep -q RIFF", {"p.roz"}, 0,
+     "", true},
+    {"sound_file_over_a_wav", "PC98_KEYS=keys.txt PC98_AUDIO=wav:beep.wav melvar -S p.roz && ! cmp -s beep.wav '" EXAMPLES_DIR "/sounds/beep.wav'",
+     {"p.roz"}, 0, "", true},
+    {"sound_file_is_a_folder", "PC98_KEYS=keys.txt PC98_AUDIO=wav:folder melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_AUDIO: folder is a folder\n"},
+    {"sound_file_is_a_fifo", "PC98_KEYS=keys.txt PC98_AUDIO=wav:fifo melvar -S p.roz", {"p.roz"}, 1,
+     "pc98: PC98_AUDIO: fifo is not a file (a device or a FIFO)\n"},
+    // Listing alone sounds nothing: no sound file, and none left behind.
+    {"sound_file_of_a_listing", "PC98_AUDIO=wav:o.wav melvar p.roz && test ! -e o.wav && ls | grep -v -q o.wav", {"p.roz"},
+     0, "", true},
+    {"trace_is_the_pack", "PC98_TRACE=p.roz melvar p.roz", {"p.roz"}, 1,
+     "pc98: PC98_TRACE: p.roz is one of the run's inputs (p.roz); it is not written over\n"},
+    {"trace_over_the_pack_by_its_extension", "PC98_TRACE=p.roz melvar p", {"p.roz"}, 1,
+     "pc98: PC98_TRACE: p.roz is not a port trace, and is not replaced (PC98_TRACE=!p.roz replaces it)\n"},
+    {"trace_forced_over_the_pack_by_its_extension", "PC98_KEYS=keys.txt PC98_AUDIO=none PC98_TRACE=!p.roz melvar -S p",
+     {"p.roz"}, 1, "pc98: PC98_TRACE: p.roz is a file the run read; it is left as it was\n", true},
+    {"trace_forced_over_a_text",
+     "PC98_KEYS=keys.txt PC98_AUDIO=none PC98_TRACE=!notes.txt melvar -S p.roz && grep -q \" out 0008 \" notes.txt",
+     {"p.roz"}, 0, "", true},
+    // A trace replaces an earlier trace.
+    {"trace_over_a_trace",
+     "PC98_KEYS=keys.txt PC98_AUDIO=none PC98_TRACE=t.txt melvar -S p.roz && cp t.txt first.txt && "
+     "PC98_KEYS=keys.txt PC98_AUDIO=none PC98_TRACE=t.txt melvar -S p.roz && cmp first.txt t.txt",
+     {"p.roz"}, 0, "", true},
+    {"trace_is_a_device", "PC98_TRACE=/dev/zero melvar p.roz", {"p.roz"}, 1,
+     "pc98: PC98_TRACE: /dev/zero is not a file (a device or a FIFO)\n"},
+    // Two runs at once: the second stops before it starts, naming the first; the first writes on.
+    {"sound_file_of_a_run_at_work",
+     "(sleep 2 | PC98_AUDIO=wav:o.wav melvar -S p.roz > /dev/null) & sleep 0.5; "
+     "PC98_AUDIO=wav:o.wav melvar -S p.roz; s=$?; wait $! && test -s o.wav && exit $s",
+     {"p.roz"}, 1, "pc98: PC98_AUDIO: o.wav is being written by process "},
+    {"trace_of_a_run_at_work",
+     "(sleep 2 | PC98_AUDIO=none PC98_TRACE=t.txt melvar -S p.roz > /dev/null) & sleep 0.5; "
+     "PC98_TRACE=t.txt melvar p.roz; s=$?; wait $! && test -s t.txt && exit $s",
+     {"p.roz"}, 1, "pc98: PC98_TRACE: t.txt is being written by process "},
+};
+INSTANTIATE_TEST_SUITE_P(Outputs, CarelessInput, testing::ValuesIn(output_cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     if (auto exit_code =
             cli::answer_standard_option(melvar, arguments, [] { return pc98::run_program(inspector::print_usage_text); }))
         return *exit_code;
-    pc98::Settings settings = pc98::Settings::from_environment();
+    pc98::Settings settings = pc98::run_settings(argc, argv);
     settings.sound_output = pc98::open_mixed_output;
     if (settings.unusable.empty())  // else nothing runs for the notes to be about
         for (const std::string& note : melvar_notes::notes_for(arguments, settings))

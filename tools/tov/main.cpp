@@ -36,5 +36,5 @@ int main(int argc, char** argv)
     for (const std::string& argument : arguments)
         dos_argv.push_back(argument.c_str());
     dos_argv.push_back(nullptr);
-    return pc98::run_program([&] { builder::start_up(int(arguments.size() + 1), dos_argv.data()); });
+    return pc98::run_program(pc98::run_settings(argc, argv), [&] { builder::start_up(int(arguments.size() + 1), dos_argv.data()); });
 }

@@ -13,5 +13,5 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (auto exit_code = cli::answer_standard_option({"tovdump", tovdump_help, nullptr}, arguments))
         return *exit_code;
-    return pc98::run_program([&] { tovdump::run(arguments); });
+    return pc98::run_program(pc98::run_settings(argc, argv), [&] { tovdump::run(arguments); });
 }

@@ -7,8 +7,8 @@ namespace pc98 {
 
 AudioSinkChoice open_audio_sink(const std::string& setting) {
     AudioSinkChoice choice;
-    if (setting.starts_with("wav:") || setting.starts_with("wav!:")) {
-        std::string path = setting.substr(setting.find(':') + 1);
+    if (setting.starts_with("wav:")) {
+        std::string path = setting.substr(4);
         choice.sink = WavSink::create(path);
         if (!choice.sink) {
             choice.error = "PC98_AUDIO: the sound file " + path + " cannot be created";

@@ -1,8 +1,11 @@
 #include "platform/host/audio/wav_sink.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace pc98 {
 
-std::unique_ptr<WavSink> WavSink::create(const std::string& path) {
+std::unique_ptr<WavSink> WavSink::create(const std::string& path, uint64_t frame_limit) {
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
@@ -10,17 +13,24 @@ std::unique_ptr<WavSink> WavSink::create(const std::string& path) {
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         return nullptr;
-    return std::unique_ptr<WavSink>(new WavSink(file));
+    return std::unique_ptr<WavSink>(new WavSink(file, frame_limit));
 }
 
 WavSink::~WavSink() { close(); }
 
 void WavSink::write(const int16_t* left_right, size_t frames) {
-    if (!file_)
+    if (!file_ || full_)
         return;
-    buffer_.insert(buffer_.end(), left_right, left_right + 2 * frames);
-    if (buffer_.size() >= 2 * buffer_frames)
+    const size_t kept = size_t(std::min<uint64_t>(frames, frames_left_));
+    frames_left_ -= kept;
+    buffer_.insert(buffer_.end(), left_right, left_right + 2 * kept);
+    if (buffer_.size() >= 2 * buffer_frames || kept < frames)
         flush();
+    if (kept < frames) {
+        full_ = true;
+        throw std::runtime_error("PC98_AUDIO: the sound file is full: a WAV file holds at most 4 GB "
+                                 "(6 h 45 min at 44100 Hz); the run ends here, the sound so far kept");
+    }
 }
 
 void WavSink::flush() {

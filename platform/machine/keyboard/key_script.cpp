@@ -8,6 +8,9 @@ namespace {
 
 constexpr int max_decimals = 9;
 constexpr Ticks max_whole_seconds = 10'000'000;  // far inside 64 bits of ticks
+// A run of a script longer than this, rendered to a WAV file at 44100 Hz in 16-bit stereo,
+// would outgrow the 4 GB a WAV file holds (6 h 45 min).
+constexpr Ticks max_script_seconds = 6 * 3600;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -82,6 +85,10 @@ KeyScript parse_key_script(std::string_view text) {
         }
         if (*time < previous) {
             script.error = line_error(number, "time is before the previous line's");
+            break;
+        }
+        if (*time > max_script_seconds * ticks_per_second) {
+            script.error = line_error(number, std::string(seconds) + " s is past the 6 hours (21600 s) a key script may run");
             break;
         }
         auto stroke = key_script_stroke(key);
