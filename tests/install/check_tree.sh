@@ -19,6 +19,9 @@ diff <(echo "$expected") <(echo "$actual") >&2 || fail "the installed files diff
 # and every file it names in the folder beside it.
 doc=$root/share/doc/pc98tools
 ! grep -nE '(scripts|build|out)/' "$doc/README.md" >&2 || fail "the installed README names the source tree"
+for program in "$root"/bin/*; do
+  grep -q "^| \`$(basename "$program")\` |" "$doc/README.md" || fail "the installed README does not name $(basename "$program")"
+done
 for named in $(grep -o '`[A-Za-z0-9_./-]*`' "$doc/README.md" | tr -d '`' | grep -E '/|\.(md|c|h|gz)$' | sort -u); do
   [ -e "$doc/$named" ] || fail "the installed README names $named, which is not in $doc"
 done
