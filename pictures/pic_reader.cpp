@@ -295,6 +295,8 @@ Picture placed_picture(const PicHeader& h, const std::vector<uint32_t>& dots, st
 {
     auto [x, y] = h.place.value_or(std::pair{0, 0});
     Picture picture = make_picture(x + h.width, y + h.height, h.indexed);
+    picture.left = x;
+    picture.top = y;
     picture.palette = std::move(palette);
     if (h.place)
         picture.opaque.assign(size_t(picture.width) * picture.height, 0);

@@ -48,6 +48,8 @@ TEST(PicPictures, IndexedOnesKeepTheirNumbersAndPaletteAtTheirPlace)
         int width = int(d.rows[0].size()), height = int(d.rows.size());
         ASSERT_EQ(p.width, d.x + width);
         ASSERT_EQ(p.height, d.y + height);
+        EXPECT_EQ(p.left, d.x);
+        EXPECT_EQ(p.top, d.y);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 bool inside = x >= d.x && y >= d.y;
@@ -217,6 +219,26 @@ TEST(PicMakiFiles, MalformedFilesAreRefusedAndTheScreenKept)
         EXPECT_NE(run.stderr_text.find(c.says), std::string::npos) << run.stderr_text;
         EXPECT_EQ(std::count(screen->vram(), screen->vram() + W * H, 0x5C), W * H);
     }
+}
+
+// A generic picture of one blue dot (a new 24-bit colour, no chain) that its header places at
+// x 640, y 0: it decodes, but nothing of it would be drawn.
+TEST(PicMakiFiles, APicturePlacedWhollyOffTheScreenIsRefused)
+{
+    const std::vector<uint8_t> off_screen = {'P', 'I', 'C', 0x1A, 0x00, 0x00, 0x0F, 0x00, 0x18, 0x00, 0x01, 0x00,
+                                             0x01, 0x02, 0x80, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x1F, 0xE0};
+    pictures::DecodeResult result = pictures::decode_picture(off_screen);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.picture.left, 640);
+    ScratchFolder scratch;
+    write_file(scratch.file("off.pic"), off_screen);
+    std::unique_ptr<pc98::ScreenFile> screen = pc98::ScreenFile::open(scratch.file("screen"));
+    std::memset(screen->vram(), 0x5C, pc98::ScreenFile::vram_size);
+    PicvuRun run = run_picvu(scratch.file("screen"), {scratch.file("off.pic")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.stderr_text.find("lies wholly outside the 640 x 480 screen (placed at x 640, y 0)"), std::string::npos)
+        << run.stderr_text;
+    EXPECT_EQ(std::count(screen->vram(), screen->vram() + W * H, 0x5C), W * H);
 }
 
 // Every cut of a good file is refused or drawn, never read past.
