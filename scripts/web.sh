@@ -102,7 +102,7 @@ run_tests() {
   browser_tools
   [ -x build/bin/melvar ] || { echo "build/bin/melvar is missing: run scripts/bootstrap.sh first" >&2; exit 1; }
   PC98_BIN="$root/build/bin" PC98_SITE="$out/site" PC98_NPM="$out/npm" PC98_WEB_OUT="$out/test-output" \
-    node --test-reporter=spec --test web/tests/browser_test.mjs
+    node --test-reporter=spec --test web/tests/browser_test.mjs web/tests/serve_test.mjs
   echo "screenshots: $out/test-output/graphics.png, $out/test-output/sound.png"
 }
 
