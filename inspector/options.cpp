@@ -30,6 +30,33 @@ uint16_t parse_rate(const char* digits)
     return uint16_t(std::clamp<uint32_t>(value, lowest_playback_rate, highest_playback_rate));
 }
 
+// An -R that is not a plain rate in range, in words, with what plays instead; empty for one
+// taken as written.
+std::string rate_note(const std::string& argument, uint16_t rate)
+{
+    if (argument.size() < 3 || !is_digit(argument[2]))
+        return argument + ": no rate (digits right after -R): ignored; each sample plays at its own rate";
+    size_t end = 2;
+    uint32_t value = 0;
+    for (; end < argument.size() && is_digit(argument[end]); ++end)
+        value = std::min<uint32_t>(value * 10 + uint32_t(argument[end] - '0'), highest_playback_rate + 1);
+    std::string digits = argument.substr(2, end - 2);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    std::vector<std::string> changes;
+    if (end < argument.size())
+        changes.push_back("\"" + argument.substr(end) + "\" after the rate is ignored");
+    if (value < lowest_playback_rate)
+        changes.push_back(digits + " Hz is below the lowest rate, " + std::to_string(lowest_playback_rate) + " Hz");
+    if (value > highest_playback_rate)
+        changes.push_back(digits + " Hz is above the highest rate, " + std::to_string(highest_playback_rate) + " Hz");
+    if (changes.empty())
+        return "";
+    std::string note = argument + ": " + changes[0];
+    for (size_t i = 1; i < changes.size(); ++i)
+        note += ", and " + changes[i];
+    return note + ": plays at " + std::to_string(rate) + " Hz";
+}
+
 void apply_option(const std::string& argument, Options& options)
 {
     if (argument.size() < 2) {
@@ -45,6 +72,8 @@ void apply_option(const std::string& argument, Options& options)
             options.playback_rate = parse_rate(argument.c_str() + 2);
             options.follow_sample_rate = false;
         }
+        if (std::string note = rate_note(argument, options.playback_rate); !note.empty())
+            options.rate_notes.push_back(note);
         break;
     default: options.ignored.push_back(argument); break;  // ignored; the listing says nothing of it
     }

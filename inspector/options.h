@@ -20,6 +20,7 @@ struct Options {
     bool follow_sample_rate = true;
     std::optional<size_t> pack_argument;  // index of the argument that names the pack
     std::vector<std::string> ignored;     // options of no known letter, as written
+    std::vector<std::string> rate_notes;  // each -R not taken as written: what it gives instead
 };
 
 // Scans the arguments (the program name excluded) from the first up to the first that is

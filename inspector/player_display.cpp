@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/sjis.h"
 #include "playback/engine.h"
+#include "playback/engine_rates.h"
 
 namespace inspector {
 namespace {
@@ -137,8 +138,26 @@ std::string status_text(const std::array<std::optional<uint16_t>, 4>& voice_samp
     return fit(text, status_width);
 }
 
+// A sample at a rate the device cannot play sounds at the nearest it can: one note for each.
+void note_unplayable_rates()
+{
+    if (!program.follow_sample_rate)
+        return;  // -R: every sample at that rate
+    const uint32_t clock = playback::timer_clock();
+    for (uint16_t i = 0; i < program.sample_count; ++i) {
+        const uint16_t rate = program.sample_rate_table[i];
+        const uint16_t played = playback::playable_rate(rate, program.output_device, clock);
+        if (played != rate)
+            write_error("melvar: sample " + std::to_string(i) + " is at " + std::to_string(rate) + " Hz, " +
+                        (played > rate ? "below the lowest" : "above the highest") + " rate the " +
+                        device_name(program.output_device) + " plays: it sounds at " + std::to_string(played) +
+                        " Hz\n");
+    }
+}
+
 void show_player_legend()
 {
+    note_unplayable_rates();
     // Of the samples loaded: space reaches each of them.
     if (const std::string note = unkeyed_note(program.sample_count); !note.empty())
         write_error(note);

@@ -48,10 +48,6 @@ void write_master_mask(uint8_t clear, uint8_t set)
     pc98::out8(master_mask_port, uint8_t((mask & ~clear) | set));
 }
 
-uint32_t read_timer_clock()
-{
-    return (pc98::peek8(0x0000, 0x0501) & 0x80) ? clock_2mhz : clock_2_5mhz;
-}
 
 void set_up_voices(uint16_t handle)
 {
@@ -96,6 +92,8 @@ void start_board(uint16_t rate_step_bias)
 
 } // namespace
 
+uint32_t timer_clock() { return (pc98::peek8(0x0000, 0x0501) & 0x80) ? clock_2mhz : clock_2_5mhz; }
+
 void engine_reset() { engine = {}; }
 
 void engine_start(uint16_t rate, uint16_t time_base, OutputDevice device, uint16_t rate_step_bias,
@@ -104,7 +102,7 @@ void engine_start(uint16_t rate, uint16_t time_base, OutputDevice device, uint16
     engine.xms_entry = xms::xms_find_entry();
     set_up_voices(handle);
     const bool timer_driven = timer_scheme(device);
-    engine.timer_clock = read_timer_clock();
+    engine.timer_clock = timer_clock();
     engine.rate_accumulator = 0;
     engine.output_device = device;
     engine.sample_rate = playable_rate(rate, device, engine.timer_clock);

@@ -31,6 +31,9 @@ uint16_t frame_count();
 uint8_t playing_voices();
 uint32_t voice_position(int voice);
 uint16_t engine_rate();
+// The interval timer's clock the BIOS data gives (2457600 or 1996800 Hz), which bounds the
+// rates of the timer-driven devices (engine_rates.h).
+uint32_t timer_clock();
 
 // Forgets everything a previous run in the same process left (the state is static).
 void engine_reset();

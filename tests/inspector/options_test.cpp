@@ -76,5 +76,41 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-R8000", "-B", "pack"}, beeper, 8000, false, 2},
         OptionCase{{"", "-b"}, list, 16540, true, 0}));            // an empty argument is a name
 
+// Each -R not taken as written gets one note naming it and what plays instead; one taken as
+// written gets none.
+TEST(OptionScan, NotesEachRateItChanges)
+{
+    const std::string own_rate = ": no rate (digits right after -R): ignored; each sample plays at its own rate";
+    const struct {
+        const char* argument;
+        std::string note;  // empty: none
+    } cases[] = {
+        {"-R", "-R" + own_rate},
+        {"-r", "-r" + own_rate},
+        {"-Rabc", "-Rabc" + own_rate},
+        {"-R-5", "-R-5" + own_rate},
+        {"-R0", "-R0: 0 Hz is below the lowest rate, 2000 Hz: plays at 2000 Hz"},
+        {"-R1999", "-R1999: 1999 Hz is below the lowest rate, 2000 Hz: plays at 2000 Hz"},
+        {"-R44101", "-R44101: 44101 Hz is above the highest rate, 44100 Hz: plays at 44100 Hz"},
+        {"-R99999", "-R99999: 99999 Hz is above the highest rate, 44100 Hz: plays at 44100 Hz"},
+        {"-R0099999999999999999999", "-R0099999999999999999999: 99999999999999999999 Hz is above the highest rate, "
+                                     "44100 Hz: plays at 44100 Hz"},
+        {"-R22050abc", "-R22050abc: \"abc\" after the rate is ignored: plays at 22050 Hz"},
+        {"-R22k", "-R22k: \"k\" after the rate is ignored, and 22 Hz is below the lowest rate, 2000 Hz: plays at 2000 Hz"},
+        {"-R2000", ""},
+        {"-R44100", ""},
+        {"-R000000022050", ""},
+    };
+    for (const auto& c : cases) {
+        const Options options = scan_options(std::vector<std::string>{c.argument, "pack"});
+        if (c.note.empty()) {
+            EXPECT_TRUE(options.rate_notes.empty()) << c.argument;
+        } else {
+            EXPECT_EQ(options.rate_notes, std::vector<std::string>{c.note}) << c.argument;
+        }
+    }
+    EXPECT_EQ(scan_options(std::vector<std::string>{"-R0", "-R", "pack"}).rate_notes.size(), 2u) << "one note each";
+}
+
 } // namespace
 } // namespace inspector

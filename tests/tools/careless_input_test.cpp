@@ -211,4 +211,62 @@ const Case output_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Outputs, CarelessInput, testing::ValuesIn(output_cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A pack of one sample at 65000 Hz and one at 100 Hz, by hand: the 40-byte header ("ROZ", no
+// author), then each record's format, 16-byte name, rate and size, and its 4 bytes of data.
+#define ODD_RATES_PACK                                                                                       \
+    "{ printf ROZ; head -c 37 /dev/zero; "                                                                 \
+    "printf \"\\000hi\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\350\\375\\004\\000\\000\\000\\001\\002\\003\\004\"; " \
+    "printf \"\\000lo\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\144\\000\\004\\000\\000\\000\\001\\002\\003\\004\"; } > odd.roz"
+
+// What melvar changes without being asked: a rate it cannot take, one note each on standard
+// error naming it and what plays instead, standard output byte for byte as without the note.
+const Case note_cases[] = {
+    {"rate_options_it_cannot_take",
+     "melvar p.roz > plain.txt && melvar -Rabc -R-5 -R -R0 -R99999 p.roz > noted.txt && cmp plain.txt noted.txt",
+     {"p.roz"}, 0,
+     "melvar: -Rabc: no rate (digits right after -R): ignored; each sample plays at its own rate\n"
+     "melvar: -R-5: no rate (digits right after -R): ignored; each sample plays at its own rate\n"
+     "melvar: -R: no rate (digits right after -R): ignored; each sample plays at its own rate\n"
+     "melvar: -R0: 0 Hz is below the lowest rate, 2000 Hz: plays at 2000 Hz\n"
+     "melvar: -R99999: 99999 Hz is above the highest rate, 44100 Hz: plays at 44100 Hz\n"},
+    {"pack_rates_the_board_cannot_play", ODD_RATES_PACK " && PC98_KEYS=keys.txt PC98_AUDIO=none melvar -H odd.roz",
+     {"p.roz"}, 0,
+     "melvar: sample 0 is at 65000 Hz, above the highest rate the 86 board plays: it sounds at 44100 Hz\n"
+     "melvar: sample 1 is at 100 Hz, below the lowest rate the 86 board plays: it sounds at 131 Hz\n", true},
+    // The beeper plays 100 Hz (its timer counts to 65535) and 65000 Hz.
+    {"pack_rates_the_beeper_plays", ODD_RATES_PACK " && PC98_KEYS=keys.txt PC98_AUDIO=none melvar -B odd.roz",
+     {"p.roz"}, 0, "", true},
+    {"pack_rates_under_a_rate_option", ODD_RATES_PACK " && PC98_KEYS=keys.txt PC98_AUDIO=none melvar -H -R8000 odd.roz",
+     {"p.roz"}, 0, "", true},
+    // A manifest saved with a byte order mark makes the same pack.
+    {"manifest_with_a_byte_order_mark",
+     "rozpack --extract p.roz x > /dev/null && printf \"\\357\\273\\277\" | cat - x/pack.txt > x/bom.txt && "
+     "rozpack --manifest x/bom.txt o.roz > /dev/null 2> note.txt && cmp o.roz p.roz",
+     {"p.roz"}, 0, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Notes, CarelessInput, testing::ValuesIn(note_cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A signal that ends rozpack leaves no temporary beside the pack, and the old pack as it was;
+// the run ends by that signal. (A long input: five minutes of sound, rendered by melvar.)
+TEST(CarelessInputSignals, RozpackLeavesNoTemporary)
+{
+    for (const char* signal : {"TERM", "HUP"}) {
+        SCOPED_TRACE(signal);
+        pc98::test::TempDir folder;
+        make_fixtures(folder);
+        const FileState pack = state_of(folder, "p.roz");
+        const std::string command =
+            "cd '" + folder.path() + "' && PATH='" PROGRAMS_DIR ":'\"$PATH\" && printf '0 0\\n300 esc\\n' > long.txt && "
+            "PC98_KEYS=long.txt PC98_AUDIO=wav:long.wav melvar -S p.roz > /dev/null && "
+            "{ rozpack p.roz --force --adpcm long.wav > /dev/null 2>&1 & pid=$!; "
+            "while ! ls p.roz.* > /dev/null 2>&1; do sleep 0.01; done; kill -" + std::string(signal) + " $pid; wait $pid; "
+            "echo $? > status; }; ls > left";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(folder.read("status"), std::string(signal) == "TERM" ? "143\n" : "129\n");
+        EXPECT_EQ(folder.read("left").find("p.roz."), std::string::npos) << folder.read("left");
+        EXPECT_TRUE(state_of(folder, "p.roz") == pack);
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@ std::vector<std::string> notes_for(std::span<const std::string> arguments, const
             note += " " + option;
         notes.push_back(note);
     }
+    notes.insert(notes.end(), options.rate_notes.begin(), options.rate_notes.end());
     if (!options.pack_argument)
         return notes;  // the usage is shown; nothing plays
     // The engine reaches the SSG at one fixed port whatever board there is.

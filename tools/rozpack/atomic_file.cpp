@@ -41,6 +41,7 @@ Result<AtomicFile> AtomicFile::create(const std::string& path)
     file.fd_ = ::mkstemp(file.temporary_.data());
     if (file.fd_ < 0)
         return system_failure("cannot create a file beside " + path);
+    file.removal_ = std::make_unique<pc98::host::RemovalOnSignal>(file.temporary_);
     // mkstemp makes the file private; give it the mode an ordinary new file would get.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -49,7 +50,8 @@ Result<AtomicFile> AtomicFile::create(const std::string& path)
 }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_)
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)), fd_(other.fd_),
+      removal_(std::move(other.removal_))
 {
     other.fd_ = -1;
     other.temporary_.clear();
@@ -83,6 +85,7 @@ Status AtomicFile::commit()
     if (::rename(temporary_.c_str(), path_.c_str()) != 0)
         return system_failure("cannot rename the finished file to " + path_);
     temporary_.clear();
+    removal_.reset();
     return std::nullopt;
 }
 

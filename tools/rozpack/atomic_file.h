@@ -1,16 +1,18 @@
 // Whole files written so that no half-written file is ever left under the final name.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/host/removal_on_signal.h"
 #include "tools/rozpack/result.h"
 
 namespace rozpack {
 
 // A temporary file beside `path`, written piece by piece and renamed over `path` by commit();
-// removed again when it is dropped uncommitted.
+// removed again when it is dropped uncommitted, or when SIGINT, SIGTERM or SIGHUP ends the run.
 class AtomicFile {
 public:
     static Result<AtomicFile> create(const std::string& path);
@@ -25,6 +27,7 @@ private:
     AtomicFile() = default;
     std::string path_, temporary_;
     int fd_ = -1;
+    std::unique_ptr<pc98::host::RemovalOnSignal> removal_;
 };
 
 // Writes a temporary file beside `path` and renames it over `path` once all is written.

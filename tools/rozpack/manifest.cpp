@@ -270,6 +270,8 @@ Result<MakeOptions> read_manifest(std::string_view text, const std::string& fold
 {
     ManifestReader reader{folder, {}};
     size_t line_number = 0;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);  // the byte order mark editors put at the start of UTF-8
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
