@@ -70,24 +70,45 @@ std::vector<NamedSignal> signal_table()
 
 } // namespace
 
-TEST(RozpackAdpcm, SearchComesNearTheLeastErrorAnyCodesReach)
+// A chord of three bare waveforms at a quarter of full scale each, `period` samples apart in
+// pitch as a C major chord is.
+std::vector<int8_t> bare_chord(size_t length, double period, bool square)
 {
-    // The first samples of signals that move: a square wave's jumps want the step grown ahead;
-    // full-scale noise jumps so often that the step is mostly grown already.
+    return signal(length, [=](size_t i) {
+        double sum = 0;
+        for (const double ratio : {1.0, 1.26, 1.498}) {
+            const double phase = std::fmod(double(i) * ratio / period, 1.0);
+            sum += square ? (phase < 0.5 ? 1.0 : -1.0) : 2 * phase - 1;
+        }
+        return 32 * sum;
+    });
+}
+
+TEST(RozpackAdpcm, SearchEndsWithinATenthOfADecibelOfTheLeastErrorAnyCodesReach)
+{
+    // Short clips of each kind of sound: a square wave's big jumps want the step grown ahead;
+    // chords of bare waveforms jump by half the range over and over (their periods those of a
+    // chord at 44100 and at 11025 Hz); noise jumps so often that the step is mostly grown
+    // already; a chord of sines moves smoothly. 0.1 dB is a squared error 2.33 % above the least.
     struct Case {
         const char* name;
-        size_t length;
-        double most_excess;  // over the least error
+        std::vector<int8_t> target;
     };
     const std::vector<NamedSignal> signals = signal_table();
-    for (const Case& c : {Case{"square", 1000, 1.3}, Case{"noise", 1000, 1.1}, Case{"full-scale noise", 1000, 1.05},
-                         Case{"chord", 1500, 1.02}}) {
-        const auto found = std::find_if(signals.begin(), signals.end(), [&](const NamedSignal& s) { return s.name == std::string(c.name); });
-        ASSERT_NE(found, signals.end());
-        const std::vector<int8_t> target(found->samples.begin(), found->samples.begin() + long(c.length));
-        const uint64_t least = rozpack::least_adpcm_error(target);
-        const uint64_t searched = squared_error(target, decode(rozpack::encode_adpcm(target)));
-        EXPECT_LE(double(searched), c.most_excess * double(least)) << c.name << ": " << searched << " vs " << least;
+    const auto first = [&](const char* name, size_t length) {
+        const auto found = std::find_if(signals.begin(), signals.end(), [&](const NamedSignal& s) { return s.name == std::string(name); });
+        EXPECT_NE(found, signals.end()) << name;
+        return std::vector<int8_t>(found->samples.begin(), found->samples.begin() + long(length));
+    };
+    for (const Case& c : {Case{"square", first("square", 1000)}, Case{"noise", first("noise", 1000)},
+                          Case{"full-scale noise", first("full-scale noise", 1000)}, Case{"chord", first("chord", 1500)},
+                          Case{"sawtooth chord", bare_chord(1500, 168.6, false)},
+                          Case{"square chord", bare_chord(1500, 168.6, true)},
+                          Case{"sawtooth chord, low rate", bare_chord(1500, 42.1, false)},
+                          Case{"square chord, low rate", bare_chord(1500, 42.1, true)}}) {
+        const uint64_t least = rozpack::least_adpcm_error(c.target);
+        const uint64_t searched = squared_error(c.target, decode(rozpack::encode_adpcm(c.target)));
+        EXPECT_LE(double(searched), std::pow(10.0, 0.01) * double(least)) << c.name << ": " << searched << " vs " << least;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <atomic>
+#include <cmath>
 #include <memory>
+#include <thread>
 
 #include "playback/adpcm.h"
 
@@ -51,8 +53,8 @@ uint32_t squared_error(StateKey key, int wanted)
     return uint32_t(error * error);
 }
 
-// The nearest code from `state`, the lowest of equals: the greedy choice. The beam follows it
-// beside its own paths, so both encoders must take this one.
+// The nearest code from `state`, the lowest of equals: the greedy choice, which the search keeps
+// beside its own paths.
 uint8_t greedy_code(StateKey state, int wanted)
 {
     const auto& next = transitions().next[state];
@@ -80,270 +82,426 @@ std::vector<uint8_t> pack_codes(const std::vector<uint8_t>& codes)
     return packed;
 }
 
-// The beam keeps the 16 cheapest states at each sample around a jump of the target, 8 where it
-// moves slowly (there the cheapest paths agree: the narrow beam loses at most 0.02 dB on speech
-// and music at 11025 to 44100 Hz, and runs at twice the speed; at 44100 Hz even 48 states gain
-// nothing over 16), and with them every state that has matched the target exactly so far.
-// Those all share one predictor, so there are at most 49 (one per step index): a target the
-// decoder can produce is always found again.
-// Speech at 44100 Hz is where the beam gains least over the greedy choice (0.7 dB): there it ends
-// within 0.01 dB of the least error any code sequence reaches, found by trying every decoder state.
-constexpr size_t beam_width = 16;
-// Around a jump, planning the step's growth ahead of it needs the whole width.
-constexpr size_t narrow_beam_width = 8;
-constexpr int jump = 32;                   // a change between two samples that needs the whole beam
-constexpr size_t before_jump = 8, after_jump = 4;  // how far around a jump the beam stays wide
-// A jump this large is best met by growing the step several samples ahead, on a path that costs
-// more than the beam's cheapest until the jump comes: around it the beam also keeps the cheapest
-// state of every step index, and no bound cuts a path. On a square wave the error falls from ten
-// times the least any code sequence reaches to 1.2 times. A big jump within before_jump samples
-// after another finds the step grown already: it widens the beam but plans nothing, so white
-// noise, with such jumps almost everywhere, is searched four times as fast.
-constexpr int big_jump = 96;
-// beam_width and a state for each other step index, or the 49 exact states; and the greedy one.
-constexpr size_t most_survivors = beam_width + 48 + 1;
-// Long sounds are searched in blocks; each block looks a little past its end before it commits.
-constexpr size_t block_length = 8192;
-constexpr size_t lookahead = 256;
-
-struct Candidate {
-    uint32_t cost;  // squared error of the path so far
-    StateKey state;
-    uint8_t parent;  // survivor index at the previous sample
-    uint8_t code;
+// What a code does from each step index: its signed difference (as far as the predictor's
+// range can show it) and the next step index. The difference is independent of the predictor.
+struct CodeMove {
+    int diff;
+    int next;
 };
 
-// A code that steps away from the target is worth trying only at its smallest size (it shrinks
-// the step as little as any code can); where the predictor already sits on the target (as when it
-// saturates) every code is tried.
-bool worth_trying(uint8_t code, int predictor, int wanted)
+const std::array<std::array<CodeMove, 16>, 49>& code_moves()
 {
-    if (predictor == wanted || (code & 7) == 0)
-        return true;
-    const bool steps_down = code & 8;
-    return steps_down == (wanted < predictor);
+    static const auto moves = [] {
+        std::array<std::array<CodeMove, 16>, 49> table{};
+        for (uint16_t k = 0; k < 49; ++k)
+            for (uint8_t code = 0; code < 16; ++code) {
+                // From the far end of the range the whole difference shows, up to 255.
+                const bool down = code & 8;
+                playback::AdpcmState state{int16_t(down ? 127 : -128), k};
+                playback::adpcm_decode_code(state, code);
+                table[k][code] = {down ? state.predictor - 127 : state.predictor + 128, state.step_index};
+            }
+        return table;
+    }();
+    return moves;
 }
 
-class BeamSearch {
+// Viterbi over the decoder's states, held as one row of the 256 predictors per step index, each
+// lane packing its path's cost above the sample's cheapest state with its parent (the parent's
+// step index and the code; its predictor follows from the code's difference). Kept at each
+// sample, with no bound on how many: every state within a window of the cheapest, and the
+// cheapest of each step index. Measured against the exhaustive search, on chords of square and
+// sawtooth waves the least error's own path stands up to about 1100 above the cheapest state,
+// and a beam of a fixed count ends 0.2 to 5 dB short of the least error; a window of 1000,
+// widened ahead of a big jump to a quarter of the jump squared (there the best path grows the
+// step early and pays for it until the jump), ends within 0.03 dB of it on every material of
+// the benchmark, and on smooth sound few states lie that near the cheapest. The cheapest of each
+// step index keeps those early-growing paths where the window alone is too narrow. A guide path
+// is kept at every sample too, at no more than its own cost, so the search never ends farther
+// from the target than its guide.
+constexpr int parent_bits = 10;
+// Long sounds: blocks searched side by side (each thread's search holds a few bytes for every
+// state it keeps at every sample of its block), meeting at states found `meeting` samples
+// either side.
+constexpr size_t block_length = 4096, meeting = 1024, most_threads = 8;
+// A lane no path reaches holds `unreached`; anything from `unreached_from` up counts as one,
+// so that adding an error or taking a shift off never needs a test.
+constexpr int32_t unreached = 1 << 30, unreached_from = 1 << 29;
+constexpr int32_t cost_window = 1000;
+// Where the guide's error is small the window is window_per_error times its mean over
+// error_span samples either side, but no less than least_window.
+constexpr uint64_t window_per_error = 32;
+constexpr int32_t least_window = 64;
+constexpr size_t error_span = 64;
+constexpr int jump_share = 8;  // ahead of a jump the window is at least the jump squared over this
+constexpr size_t jump_ahead = 16;
+// The guide's cost above the cheapest as far as a lane holds it: with an error added it stays
+// below unreached_from.
+constexpr int32_t most_guide_cost = 1 << 18;
+
+constexpr bool reached(int32_t value) { return value < unreached_from; }
+
+struct GuideStep {
+    uint8_t step_index, predictor_lane;  // predictor + 128
+    uint8_t code;
+    uint32_t error;
+};
+
+class DenseSearch {
 public:
-    // The best codes for `target` from `start`.
-    std::vector<uint8_t> run(StateKey start, std::span<const int8_t> target)
+    // The cheapest codes found for `target` from the state `from`, ending in the guide's
+    // last state when `fixed_end`, else wherever is cheapest; `guide` is the guide's state and
+    // error at each sample.
+    std::vector<uint8_t> run(const playback::AdpcmState& from, std::span<const int8_t> target,
+                             std::span<const GuideStep> guide, bool fixed_end)
     {
-        const auto& next = transitions().next;
-        survivors_[0] = Candidate{0, start, 0, 0};
-        survivor_count_ = 1;
-        // The greedy choice's path is followed beside the beam and its state always kept, so the
-        // search never ends farther from the target than the greedy choice.
-        StateKey greedy = start;
-        size_t greedy_slot = 0;
-        const std::vector<uint8_t> wide = wide_samples(target);
-        history_.resize(target.size() * most_survivors);
-        for (size_t i = 0; i < target.size(); ++i) {
-            const int wanted = predictor_target(target[i]);
-            width_ = wide[i] == narrow ? narrow_beam_width : beam_width;
-            planning_ = wide[i] == planning;
-            next_stamp();
-            candidate_count_ = 0;
-            bound_count_ = 0;
-            uint32_t bound = std::numeric_limits<uint32_t>::max();
-            // Survivors come cheapest first: once one costs more than the beam's bound, so does
-            // every path through it and through those after it.
-            for (size_t from = 0; from < survivor_count_ && (planning_ || survivors_[from].cost <= bound); ++from) {
-                const Candidate& node = survivors_[from];
-                const int predictor = predictor_of(node.state);
-                for (uint8_t code = 0; code < 16; ++code) {
-                    if (!worth_trying(code, predictor, wanted))
-                        continue;
-                    const StateKey state = next[node.state][code];
-                    const uint32_t cost = node.cost + squared_error(state, wanted);
-                    if (planning_ || cost <= bound)
-                        bound = offer({cost, state, uint8_t(from), code}, bound);
-                }
-            }
-            const uint8_t code = greedy_code(greedy, wanted);
-            const StateKey greedy_next = next[greedy][code];
-            offer({survivors_[greedy_slot].cost + squared_error(greedy_next, wanted), greedy_next,
-                   uint8_t(greedy_slot), code},
-                  std::numeric_limits<uint32_t>::max());
-            keep_best(greedy_next);
-            greedy = greedy_next;
-            for (size_t k = 0; k < survivor_count_; ++k) {
-                history_[i * most_survivors + k] = {survivors_[k].parent, survivors_[k].code};
-                if (survivors_[k].state == greedy)
-                    greedy_slot = k;
-            }
+        const GuideStep start{uint8_t(from.step_index), uint8_t(from.predictor + 128), 0, 0};
+        for (auto& row : rows_[0])
+            row.fill(unreached);
+        for (auto& row : rows_[1])
+            row.fill(unreached);
+        current_ = &rows_[0];
+        following_ = &rows_[1];
+        lo_.fill(256);
+        hi_.fill(-1);
+        (*current_)[start.step_index][start.predictor_lane] = 0;
+        lo_[start.step_index] = hi_[start.step_index] = start.predictor_lane;
+        last_guide_k_ = start.step_index;
+        last_guide_q_ = start.predictor_lane;
+        history_.clear();
+        spans_.assign(target.size() * 49, RowSpan{});
+        int64_t guide_cost = 0;  // above the cheapest
+        const std::vector<int32_t> windows = cost_windows(target, guide);
+        for (size_t t = 0; t < target.size(); ++t) {
+            window_ = windows[t];
+            step(predictor_target(target[t]) + 128, reach(predictor_target(target[t]) + 128));
+            guide_cost += guide[t].error;
+            const int32_t cheapest = keep_guide_and_renormalise(guide[t], guide_cost);
+            guide_cost -= cheapest;
+            record(t);
+            std::swap(current_, following_);
+            std::swap(lo_, next_lo_);
+            std::swap(hi_, next_hi_);
         }
-        return trace_back(target.size());
+        int end_k = guide.back().step_index, end_q = guide.back().predictor_lane;
+        if (!fixed_end)
+            cheapest_state(end_k, end_q);
+        return trace_back(target.size(), end_k, end_q);
     }
 
 private:
-    // Paths that meet in one decoder state are merged, the cheaper one kept. The value is the
-    // beam's bound: a candidate costing more cannot be among the width_ cheapest states. It is
-    // the largest of the first costs offered for the width_ states seen first (a state's cost
-    // only falls when paths merge), so it never cuts a path the beam would keep.
-    uint32_t offer(const Candidate& candidate, uint32_t bound)
-    {
-        uint32_t& seen = seen_[candidate.state];
-        if (seen >> slot_bits != stamp_) {
-            seen = stamp_ << slot_bits | uint32_t(candidate_count_);
-            candidates_[candidate_count_++] = candidate;
-            return tighten(candidate.cost, bound);
-        }
-        if (Candidate& held = candidates_[seen & slot_mask]; candidate.cost < held.cost)
-            held = candidate;
-        return bound;
-    }
+    using Rows = std::array<std::array<int32_t, 256>, 49>;
 
-    // The width_ smallest first costs, as a max-heap.
-    uint32_t tighten(uint32_t cost, uint32_t bound)
+    // Every kept state's codes, into the following rows, errors added. A lane farther from the
+    // target than `reach` costs more than the window above any path, so no code goes there.
+    void step(int target_lane, int reach)
     {
-        const auto heap_end = bound_heap_.begin() + long(width_);
-        if (bound_count_ < width_) {
-            bound_heap_[bound_count_++] = cost;
-            std::push_heap(bound_heap_.begin(), bound_heap_.begin() + long(bound_count_));
-        } else if (cost < bound_heap_[0]) {
-            std::pop_heap(bound_heap_.begin(), heap_end);
-            heap_end[-1] = cost;
-            std::push_heap(bound_heap_.begin(), heap_end);
-        }
-        return bound_count_ < width_ ? bound : bound_heap_[0];
-    }
-
-    // Stamps take the bits above a candidate's slot; when they run out the table starts afresh.
-    void next_stamp()
-    {
-        if (++stamp_ == 1u << (32 - slot_bits)) {
-            seen_.fill(0);
-            stamp_ = 1;
-        }
-    }
-
-    enum Breadth : uint8_t { narrow, wide, planning };
-
-    // For each sample: the largest jump within before_jump samples ahead or after_jump behind, a
-    // big jump that closely follows another counted as an ordinary one.
-    static std::vector<uint8_t> wide_samples(std::span<const int8_t> target)
-    {
-        std::vector<uint8_t> breadth(target.size(), narrow);
-        size_t last_big_jump = 0;  // none yet: jumps are counted from sample 1
-        for (size_t i = 1; i < target.size(); ++i)
-            if (const int change = std::abs(int(target[i]) - int(target[i - 1])); change >= jump) {
-                const bool big = change >= big_jump;
-                const bool grown = last_big_jump != 0 && i - last_big_jump <= before_jump;
-                const uint8_t here = big && !grown ? planning : wide;
-                if (big)
-                    last_big_jump = i;
-                for (size_t j = i > before_jump ? i - before_jump : 0; j < std::min(target.size(), i + after_jump + 1); ++j)
-                    breadth[j] = std::max(breadth[j], here);
+        const auto& moves = code_moves();
+        next_lo_.fill(256);
+        next_hi_.fill(-1);
+        const int near_lo = std::max(0, target_lane - reach), near_hi = std::min(255, target_lane + reach);
+        for (int k = 0; k < 49; ++k) {
+            const int lo = lo_[k], hi = hi_[k];
+            if (lo > hi)
+                continue;
+            int32_t* const src = (*current_)[k].data();
+            for (int code = 0; code < 16; ++code) {
+                const auto [d, j] = moves[k][code];
+                int32_t* const dst = (*following_)[j].data();
+                const int32_t tag = k << 4 | code;
+                // Lanes 1..254 straight; the ends take every source the range clamps there.
+                const int a = std::max({lo, 1 - d, near_lo - d}), b = std::min({hi, 254 - d, near_hi - d});
+                for (int p = a; p <= b; ++p)
+                    dst[p + d] = std::min(dst[p + d], (src[p] & ~parent_mask) | tag);
+                if (near_hi == 255)
+                    clamped_end(src, std::max(lo, 255 - d), hi, dst, 255, tag, tail_[j][1]);
+                if (near_lo == 0)
+                    clamped_end(src, lo, std::min(hi, -d), dst, 0, tag, tail_[j][0]);
+                const int to_lo = std::max(std::clamp(lo + d, 0, 255), near_lo),
+                          to_hi = std::min(std::clamp(hi + d, 0, 255), near_hi);
+                if (to_lo <= to_hi) {
+                    next_lo_[j] = std::min(next_lo_[j], to_lo);
+                    next_hi_[j] = std::max(next_hi_[j], to_hi);
+                }
             }
-        return breadth;
-    }
-
-    // The width_ cheapest candidates, every exact one, and the one in state `kept`.
-    void keep_best(StateKey kept)
-    {
-        const auto cheaper = [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; };
-        Candidate* const begin = candidates_.data();
-        Candidate* const all_end = begin + candidate_count_;
-        Candidate* end = all_end;
-        if (candidate_count_ > width_) {
-            std::nth_element(begin, begin + width_, end, cheaper);
-            // Exact states beyond the beam's width are kept too.
-            end = begin[width_ - 1].cost == 0
-                      ? std::partition(begin + width_, end, [](const Candidate& c) { return c.cost == 0; })
-                      : begin + width_;
+            std::fill(src + lo, src + hi + 1, unreached);
         }
-        if (planning_)
-            end = keep_each_step_index(end, all_end);
-        const auto in_state = [kept](const Candidate& c) { return c.state == kept; };
-        if (std::none_of(begin, end, in_state))
-            if (Candidate* found = std::find_if(end, all_end, in_state); found != all_end) {
-                if (size_t(end - begin) < most_survivors)
-                    std::iter_swap(end++, found);
-                else
-                    end[-1] = *found;
-            }
-        survivor_count_ = size_t(end - begin);
-        std::sort(begin, end, cheaper);  // cheapest first, for the bound
-        std::copy(begin, end, survivors_.begin());
+        std::array<int32_t, 256> error;
+        for (int p = 0; p < 256; ++p)
+            error[p] = (p - target_lane) * (p - target_lane) << parent_bits;
+        for (int j = 0; j < 49; ++j) {
+            int32_t* const row = (*following_)[j].data();
+            for (int p = next_lo_[j]; p <= next_hi_[j]; ++p)
+                row[p] += error[p];
+        }
     }
 
-    // Moves the cheapest of [end, all_end) for each step index that [candidates_, end) lacks to
-    // the front of that range; returns the new end. Candidates are one per state, so the cheapest
-    // is known by its state.
-    Candidate* keep_each_step_index(Candidate* end, Candidate* all_end)
+    // The window at each sample: as many times the guide's error around it as the chords need,
+    // at most cost_window, and wider ahead of a big jump, where the best path grows the step
+    // early and pays for it until the jump comes.
+    static std::vector<int32_t> cost_windows(std::span<const int8_t> target, std::span<const GuideStep> guide)
     {
-        constexpr StateKey none = std::numeric_limits<StateKey>::max();
-        std::array<bool, 64> held{};
-        for (const Candidate* c = candidates_.data(); c != end; ++c)
-            held[c->state & 63] = true;
-        std::array<StateKey, 64> cheapest;
-        cheapest.fill(none);
-        std::array<uint32_t, 64> cheapest_cost{};
-        for (const Candidate* c = end; c != all_end; ++c)
-            if (const int index = c->state & 63; !held[index] && (cheapest[index] == none || c->cost < cheapest_cost[index])) {
-                cheapest[index] = c->state;
-                cheapest_cost[index] = c->cost;
-            }
-        return std::partition(end, all_end, [&](const Candidate& c) { return cheapest[c.state & 63] == c.state; });
+        std::vector<uint64_t> sums(target.size() + 1, 0);
+        for (size_t t = 0; t < target.size(); ++t)
+            sums[t + 1] = sums[t] + guide[t].error;
+        std::vector<int32_t> windows(target.size());
+        for (size_t t = 0; t < target.size(); ++t) {
+            const size_t from = t > error_span ? t - error_span : 0, to = std::min(target.size(), t + error_span);
+            const uint64_t around = (sums[to] - sums[from]) * window_per_error / (to - from);
+            windows[t] = int32_t(std::clamp<uint64_t>(around, least_window, cost_window));
+        }
+        for (size_t t = 1; t < target.size(); ++t) {
+            const int jump = std::abs(int(target[t]) - int(target[t - 1]));
+            const int32_t wide = jump * jump / jump_share;
+            for (size_t i = t > jump_ahead ? t - jump_ahead : 0; i <= t; ++i)
+                windows[i] = std::max(windows[i], wide);
+        }
+        return windows;
     }
 
-    // The codes of the cheapest survivor's path, followed back through its parents.
-    std::vector<uint8_t> trace_back(size_t length) const
+    // How far from the target lane a lane may lie and still be within the window: its error
+    // alone must not exceed the window above the cheapest, which is at most the error of the best
+    // code from the cheapest state (a path of cost 0 above it). Lanes beyond are not worked out;
+    // the cheapest of a step index is taken among those within reach.
+    int reach(int target_lane) const
     {
+        const auto& moves = code_moves();
+        int cheapest_error = 255 * 255;
+        for (int k = 0; k < 49; ++k)
+            for (int p = lo_[k]; p <= hi_[k]; ++p)
+                if ((*current_)[k][p] >> parent_bits == 0)
+                    for (int code = 0; code < 16; ++code) {
+                        const int q = std::clamp(p + moves[k][code].diff, 0, 255);
+                        cheapest_error = std::min(cheapest_error, (q - target_lane) * (q - target_lane));
+                    }
+        return int(std::sqrt(double(window_ + cheapest_error))) + 1;
+    }
+
+    static void clamped_end(const int32_t* src, int from, int to, int32_t* dst, int lane, int32_t tag, uint8_t& source)
+    {
+        if (from > to)
+            return;
+        int best = from;
+        for (int p = from + 1; p <= to; ++p)
+            if (src[p] < src[best])
+                best = p;
+        const int32_t value = (src[best] & ~parent_mask) | tag;
+        if (reached(src[best]) && value < dst[lane]) {
+            dst[lane] = value;
+            source = uint8_t(best);
+        }
+    }
+
+    // Keeps the guide's state at no more than the guide's own cost, then takes the cheapest
+    // cost off every lane and drops those beyond the window but the cheapest of each step index;
+    // returns the cheapest cost.
+    int32_t keep_guide_and_renormalise(const GuideStep& guide, int64_t guide_cost)
+    {
+        Rows& rows = *following_;
+        const int gk = guide.step_index, gq = guide.predictor_lane;
+        const int32_t guide_value = int32_t(std::min<int64_t>(guide_cost, most_guide_cost)) << parent_bits |
+                                    (last_guide_k_ << 4 | guide.code);
+        if (guide_value < rows[gk][gq]) {
+            rows[gk][gq] = guide_value;
+            if (gq == 0 || gq == 255)
+                tail_[gk][gq == 255] = uint8_t(last_guide_q_);
+        }
+        next_lo_[gk] = std::min(next_lo_[gk], gq);
+        next_hi_[gk] = std::max(next_hi_[gk], gq);
+        last_guide_k_ = gk;
+        last_guide_q_ = gq;
+        int32_t cheapest_value = unreached;
+        for (int j = 0; j < 49; ++j)
+            for (int p = next_lo_[j]; p <= next_hi_[j]; ++p)
+                cheapest_value = std::min(cheapest_value, rows[j][p]);
+        const int32_t cheapest = cheapest_value >> parent_bits;
+        const int32_t shift = cheapest << parent_bits, last_kept = (window_ + 1) << parent_bits;
+        const int32_t guide_kept = rows[gk][gq] - shift;
+        for (int j = 0; j < 49; ++j) {
+            int32_t* const row = rows[j].data();
+            int lo = next_lo_[j], hi = next_hi_[j];
+            int best = lo;
+            for (int p = lo + 1; p <= hi; ++p)
+                best = row[p] < row[best] ? p : best;
+            const int32_t best_kept = lo <= hi ? row[best] - shift : unreached;
+            for (int p = lo; p <= hi; ++p) {
+                const int32_t value = row[p] - shift;
+                row[p] = value < last_kept ? value : unreached;
+            }
+            if (lo <= hi && reached(best_kept))
+                row[best] = best_kept;
+            if (j == gk)
+                row[gq] = guide_kept;
+            while (lo <= hi && row[lo] == unreached)
+                ++lo;
+            while (hi >= lo && row[hi] == unreached)
+                --hi;
+            next_lo_[j] = lo;
+            next_hi_[j] = hi;
+        }
+        return cheapest;
+    }
+
+    void record(size_t t)
+    {
+        for (int j = 0; j < 49; ++j) {
+            RowSpan& span = spans_[t * 49 + j];
+            span = {uint32_t(history_.size()), int16_t(next_lo_[j]), int16_t(next_hi_[j]), tail_[j][0], tail_[j][1]};
+            const size_t at = history_.size();
+            history_.resize(at + size_t(std::max(0, next_hi_[j] - next_lo_[j] + 1)));
+            const int32_t* const row = (*following_)[j].data();
+            for (int p = next_lo_[j]; p <= next_hi_[j]; ++p)
+                history_[at + size_t(p - next_lo_[j])] = uint16_t(row[p] & parent_mask);
+        }
+    }
+
+    void cheapest_state(int& k, int& q) const
+    {
+        int32_t best = unreached;
+        for (int j = 0; j < 49; ++j)
+            for (int p = lo_[j]; p <= hi_[j]; ++p)
+                if ((*current_)[j][p] < best) {
+                    best = (*current_)[j][p];
+                    k = j;
+                    q = p;
+                }
+    }
+
+    std::vector<uint8_t> trace_back(size_t length, int k, int q) const
+    {
+        const auto& moves = code_moves();
         std::vector<uint8_t> codes(length);
-        if (length == 0)
-            return codes;
-        const auto cheaper = [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; };
-        size_t index = size_t(std::min_element(survivors_.begin(), survivors_.begin() + survivor_count_, cheaper) -
-                              survivors_.begin());
-        for (size_t i = length; i-- > 0;) {
-            const Step& step = history_[i * most_survivors + index];
-            codes[i] = step.code;
-            index = step.parent;
+        for (size_t t = length; t-- > 0;) {
+            const RowSpan& span = spans_[t * 49 + k];
+            const uint16_t info = history_[span.offset + size_t(q - span.lo)];
+            const int code = info & 15, parent_k = info >> 4;
+            codes[t] = uint8_t(code);
+            q = q == 255 ? span.tail_high : q == 0 ? span.tail_low : q - moves[parent_k][code].diff;
+            k = parent_k;
         }
         return codes;
     }
 
-    struct Step {
-        uint8_t parent;
-        uint8_t code;
+    struct RowSpan {
+        uint32_t offset = 0;
+        int16_t lo = 0, hi = -1;
+        uint8_t tail_low = 0, tail_high = 0;
     };
-    std::array<Candidate, most_survivors * 16> candidates_;
-    std::array<Candidate, most_survivors> survivors_;
-    size_t candidate_count_ = 0, survivor_count_ = 0;
-    size_t width_ = beam_width;  // of the beam at this sample
-    bool planning_ = false;  // around a big jump
-    std::array<uint32_t, beam_width> bound_heap_{};
-    size_t bound_count_ = 0;
-    std::vector<Step> history_;  // most_survivors entries per sample
-    static constexpr unsigned slot_bits = 11;  // enough for most_survivors x 16 candidates
-    static constexpr uint32_t slot_mask = (1u << slot_bits) - 1;
-    static_assert(most_survivors * 16 <= slot_mask + 1);
-    // Per decoder state: the sample stamp when it was last offered (high bits) and its slot.
-    std::array<uint32_t, state_keys> seen_{};
-    uint32_t stamp_ = 0;
+    static constexpr int32_t parent_mask = (1 << parent_bits) - 1;
+    std::array<Rows, 2> rows_;
+    Rows* current_ = nullptr;
+    Rows* following_ = nullptr;
+    std::array<int, 49> lo_{}, hi_{}, next_lo_{}, next_hi_{};
+    std::array<std::array<uint8_t, 2>, 49> tail_{};  // the source lane of each row's clamped ends
+    int last_guide_k_ = 0, last_guide_q_ = 128;
+    int32_t window_ = cost_window;  // at this sample
+    std::vector<uint16_t> history_;  // kept lanes' parents, sample after sample
+    std::vector<RowSpan> spans_;     // 49 a sample
 };
+
+// The state after each of `codes` from `state`, and each sample's squared error.
+std::vector<GuideStep> guide_steps(playback::AdpcmState state, std::span<const int8_t> target,
+                                   std::span<const uint8_t> codes)
+{
+    std::vector<GuideStep> steps(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        playback::adpcm_decode_code(state, codes[i]);
+        const int error = state.predictor - predictor_target(target[i]);
+        steps[i] = {uint8_t(state.step_index), uint8_t(state.predictor + 128), codes[i], uint32_t(error * error)};
+    }
+    return steps;
+}
+
+// Runs work(i) for i in 0..count-1 on up to most_threads threads.
+template <class Work>
+void side_by_side(size_t count, Work work)
+{
+    std::atomic<size_t> next{0};
+    const auto take = [&] {
+        for (size_t i; (i = next++) < count;)
+            work(i);
+    };
+    const size_t threads = std::min<size_t>({count, std::max(1u, std::thread::hardware_concurrency()), most_threads});
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < threads; ++i)
+        helpers.emplace_back(take);
+    take();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// The greedy choice's codes for `even`, and its state before each sample of `wanted` (sorted).
+std::vector<uint8_t> greedy_codes(const std::vector<int8_t>& even, std::span<const size_t> wanted,
+                                  std::vector<playback::AdpcmState>& states)
+{
+    std::vector<uint8_t> codes(even.size());
+    StateKey state = key_of(playback::AdpcmState{});
+    size_t next_wanted = 0;
+    for (size_t i = 0; i < even.size(); ++i) {
+        if (next_wanted < wanted.size() && wanted[next_wanted] == i) {
+            states.push_back({int16_t(predictor_of(state)), uint16_t(state & 63)});
+            ++next_wanted;
+        }
+        codes[i] = greedy_code(state, predictor_target(even[i]));
+        state = transitions().next[state][codes[i]];
+    }
+    return codes;
+}
 
 } // namespace
 
+// Long sounds are searched in blocks side by side. Blocks meet at states found first by searching
+// a stretch of `meeting` samples either side of each meeting point, from the greedy choice's
+// state before it to the greedy choice's state after it: the search's path there is the one a
+// search of the whole sound would take, but for the rare sound whose best paths are still apart
+// `meeting` samples on. Each block is then searched from the state its start meets to the state
+// its end meets, guided by the stretches' paths at its ends and the greedy choice between.
 std::vector<uint8_t> encode_adpcm(std::span<const int8_t> target)
 {
     const std::vector<int8_t> even = even_length(target);
-    std::vector<uint8_t> codes;
-    codes.reserve(even.size());
-    auto search = std::make_unique<BeamSearch>();  // its tables are too large for the stack
-    playback::AdpcmState state;  // the decoder's state at the start of the block
-    for (size_t start = 0; start < even.size(); start += block_length) {
-        const size_t searched = std::min(even.size() - start, block_length + lookahead);
-        const std::vector<uint8_t> block =
-            search->run(key_of(state), std::span(even).subspan(start, searched));
-        const size_t committed = std::min(searched, block_length);
-        for (size_t i = 0; i < committed; ++i) {
-            playback::adpcm_decode_code(state, block[i]);
-            codes.push_back(block[i]);
+    if (even.empty())
+        return {};
+    const std::span<const int8_t> all(even);
+    const size_t blocks = std::max<size_t>(1, even.size() / block_length);
+    const auto block_start = [&](size_t b) { return b == blocks ? even.size() : b * block_length; };
+    std::vector<size_t> stretch_starts;  // of the stretch around each meeting point
+    for (size_t b = 1; b < blocks; ++b)
+        stretch_starts.push_back(block_start(b) - meeting);
+    std::vector<playback::AdpcmState> stretch_states;
+    const std::vector<uint8_t> greedy = greedy_codes(even, stretch_starts, stretch_states);
+    const auto greedy_part = [&](size_t start, size_t length) { return std::span(greedy).subspan(start, length); };
+
+    // The paths through each meeting point b (1..blocks-1), 2 x meeting codes from its stretch's start.
+    std::vector<std::vector<uint8_t>> meetings(blocks);
+    side_by_side(blocks - 1, [&](size_t i) {
+        const size_t at = stretch_starts[i], length = 2 * meeting;
+        const playback::AdpcmState from = stretch_states[i];
+        auto search = std::make_unique<DenseSearch>();
+        meetings[i + 1] = search->run(from, all.subspan(at, length),
+                                      guide_steps(from, all.subspan(at, length), greedy_part(at, length)), true);
+    });
+
+    std::vector<uint8_t> codes(even.size());
+    side_by_side(blocks, [&](size_t b) {
+        const size_t start = block_start(b), end = block_start(b + 1);
+        // The guide: the stretch's path from this block's meeting point, the greedy choice, the
+        // next stretch's path to the next meeting point.
+        std::vector<uint8_t> guide_codes(greedy.begin() + long(start), greedy.begin() + long(end));
+        playback::AdpcmState from;
+        if (b > 0) {
+            from = stretch_states[b - 1];
+            for (size_t i = 0; i < meeting; ++i)
+                playback::adpcm_decode_code(from, meetings[b][i]);
+            std::copy(meetings[b].begin() + long(meeting), meetings[b].end(), guide_codes.begin());
         }
-    }
+        if (b + 1 < blocks)
+            std::copy(meetings[b + 1].begin(), meetings[b + 1].begin() + long(meeting), guide_codes.end() - long(meeting));
+        const std::span<const int8_t> part = all.subspan(start, end - start);
+        const std::vector<GuideStep> guide = guide_steps(from, part, guide_codes);
+        auto search = std::make_unique<DenseSearch>();
+        const std::vector<uint8_t> block = search->run(from, part, guide, b + 1 < blocks);
+        std::copy(block.begin(), block.end(), codes.begin() + long(start));
+    });
     return pack_codes(codes);
 }
 

@@ -8,9 +8,10 @@
 namespace rozpack {
 
 // Searches code sequences for the one whose decoding is nearest (least squared error) to the
-// signed 8-bit `target`: a beam over the decoder's state (predictor, step_index), paths that
-// reach the same state merged to the cheaper one. Two codes a byte, low nibble first; an odd
-// count gets one more point repeating the last.
+// signed 8-bit `target`: a Viterbi search over the decoder's states (predictor, step_index)
+// keeping every state whose path costs little more than the cheapest, never farther from the
+// target than the greedy choice. Two codes a byte, low nibble first; an odd count gets one more
+// point repeating the last.
 std::vector<uint8_t> encode_adpcm(std::span<const int8_t> target);
 
 // Each code the one whose own decoded sample lands nearest: the baseline the search must beat.
