@@ -1,6 +1,7 @@
 #include "tools/tovpal/output_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,26 @@ struct StagingFolder {
     }
 };
 
+// The signals that end a run from the terminal or the system held back while the files are
+// renamed in, so that an interrupted run leaves all of them or none.
+class HeldSignals {
+public:
+    HeldSignals()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 } // namespace
 
 std::string write_into_folder(const std::string& folder, const std::vector<OutputFile>& files)
@@ -65,9 +86,12 @@ std::string write_into_folder(const std::string& folder, const std::vector<Outpu
     for (const OutputFile& file : files)
         if (!write_whole_file(staging.path + "/" + file.name, file.bytes))
             return system_problem("cannot write " + folder + "/" + file.name);
+    HeldSignals held;
     for (const OutputFile& file : files)
         if (std::rename((staging.path + "/" + file.name).c_str(), (folder + "/" + file.name).c_str()) != 0)
             return system_problem("cannot put " + file.name + " into " + folder);
+    std::filesystem::remove(staging.path, error);  // empty now; a signal held ends the run after this
+    staging.path.clear();
     return "";
 }
 

@@ -1,5 +1,6 @@
 // The files of one run, put into their folder together: written into a temporary folder
-// inside it first and only then renamed in, so that the folder never holds half of them.
+// inside it first and only then renamed in, with the signals that end a run held back, so
+// that the folder never holds half of them.
 #pragma once
 #include <cstdint>
 #include <string>
