@@ -1,6 +1,10 @@
 // MS-DOS services as the programs call them. Files are host files: a name written with "\"
 // and in any case (as DOS scripts write them) is found as "/" and, when it does not exist as
 // written, by a case-insensitive match of each path component. Names of any host length work.
+// A drive letter reaches the drive PC98_DRIVE_x gives, a host folder or a disk image's FAT
+// volume (machine/dos/drives.h); a path without one, or with A: when PC98_DRIVE_A is not
+// given, is the working folder's; a path from the root of another letter no variable gives is
+// on a drive that is not ready (drive_not_ready).
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "platform/cpu.h"
+#include "platform/host/input_file.h"
 
 namespace pc98::dos {
 
@@ -23,6 +28,7 @@ enum class Error : uint16_t {
     memory_blocks_destroyed = 0x07,
     insufficient_memory = 0x08,
     invalid_block = 0x09,
+    drive_not_ready = 0x15,
     write_fault = 0x1D,  // the host's write failed (a full disk, for instance)
     read_fault = 0x1E,
     sharing_violation = 0x20,  // another run is writing the file (see create)
@@ -72,7 +78,8 @@ constexpr uint16_t device_bit = 0x80, console_input_bit = 0x01, console_output_b
 Result<uint16_t> device_info(FileHandle handle);
 
 // 60h (the true name): the host path the file services above use for `path`, spelt as the
-// host spells it (UTF-8), for tools of the host such as make.
+// host spells it (UTF-8), for tools of the host such as make; for a file on a drive's disk
+// image, the image file.
 std::string host_path(const char* path);
 // Whether two names are one file, as the file services above find them: through links, "."
 // and "..", and in any case; a name of no file yet is one file with another that names the
@@ -81,6 +88,9 @@ bool same_file(const char* path, const char* other);
 // The last component of the name of the file `path` leads to, links followed, as the host spells
 // it; "" when `path` names no file.
 std::string linked_name(const char* path);
+// A whole file for a reader of outside input, with host::read_input_file's refusals, from a
+// host folder or a drive's disk image.
+host::InputFile read_input(const char* path, uint64_t max_bytes, const char* kind);
 // 47h: the working folder (Shift-JIS where its host name converts).
 std::string current_directory();
 // The full name of the running program, as DOS keeps it behind the program's environment

@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/host/file_lock.h"
+#include "platform/dos_drive_files.h"
 #include "platform/host/host_names.h"
 #include "platform/machine/dos/path_resolver.h"
 #include "platform/machine/machine.h"
@@ -61,11 +62,27 @@ bool is_directory(int fd)
     return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Where a DOS path lies: a drive letter may name a host folder or a volume (drives.h); a
+// letter that names neither is a drive that is not ready, noted once.
+DrivePath locate(const char* path)
+{
+    Machine& machine = Machine::running();
+    DrivePath where = machine.drives().locate(path);
+    if (where.kind == DrivePath::Kind::not_ready)
+        machine.notes().once(where.problem);
+    return where;
+}
+
 } // namespace
 
 Result<FileHandle> open(const char* path, Access access)
 {
-    ResolvedPath resolved = resolve_path(path);
+    const DrivePath where = locate(path);
+    if (where.kind == DrivePath::Kind::volume)
+        return drive_files::open(where, access);
+    if (where.kind == DrivePath::Kind::not_ready)
+        return {0, Error::drive_not_ready};
+    ResolvedPath resolved = resolve_path(where.host);
     if (!resolved.exists)
         return {0, error_of_missing(resolved)};
     int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
@@ -84,7 +101,12 @@ Result<FileHandle> open(const char* path, Access access)
 
 Result<FileHandle> create(const char* path)
 {
-    ResolvedPath resolved = resolve_path(path);
+    const DrivePath where = locate(path);
+    if (where.kind == DrivePath::Kind::volume)
+        return drive_files::create(where);
+    if (where.kind == DrivePath::Kind::not_ready)
+        return {0, Error::drive_not_ready};
+    ResolvedPath resolved = resolve_path(where.host);
     if (!resolved.exists && !resolved.parent_exists)
         return {0, Error::path_not_found};
     // Truncated only once the lock is ours: the file of a run that holds it keeps its bytes.
@@ -106,14 +128,17 @@ Result<FileHandle> create(const char* path)
 
 std::string linked_name(const char* path)
 {
+    const DrivePath where = locate(path);
+    if (where.kind != DrivePath::Kind::host)
+        return "";  // a volume's files are no links
     std::error_code error;
-    std::filesystem::path target = std::filesystem::canonical(resolve_path(path).path, error);
+    std::filesystem::path target = std::filesystem::canonical(resolve_path(where.host).path, error);
     return error ? std::string() : target.filename().string();
 }
 
 std::string lock_holder(const char* path)
 {
-    int fd = ::open(resolve_path(path).path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(host_path(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return "another process";
     std::string holder = host::lock_holder(fd);
@@ -123,7 +148,12 @@ std::string lock_holder(const char* path)
 
 Error creatable(const char* path)
 {
-    ResolvedPath resolved = resolve_path(path);
+    const DrivePath where = locate(path);
+    if (where.kind == DrivePath::Kind::volume)
+        return drive_files::creatable(where);
+    if (where.kind == DrivePath::Kind::not_ready)
+        return Error::drive_not_ready;
+    ResolvedPath resolved = resolve_path(where.host);
     if (!resolved.exists && !resolved.parent_exists)
         return Error::path_not_found;
     if (resolved.exists) {
@@ -142,6 +172,8 @@ Error creatable(const char* path)
 
 Result<uint16_t> read(FileHandle handle, void* buffer, uint16_t count)
 {
+    if (VolumeFile* file = Machine::running().dos_call().files().volume_file(handle))
+        return drive_files::read(*file, buffer, count);
     int fd = handle == standard_input ? 0 : Machine::running().dos_call().files().fd(handle);
     if (fd < 0)
         return {0, Error::invalid_handle};
@@ -173,6 +205,8 @@ Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count)
         write_stderr(buffer, count);
         return {count};
     }
+    if (VolumeFile* file = Machine::running().dos_call().files().volume_file(handle))
+        return drive_files::write(*file, buffer, count);
     int fd = Machine::running().dos_call().files().fd(handle);
     if (fd < 0)
         return {0, Error::invalid_handle};
@@ -200,6 +234,8 @@ Result<uint16_t> write(FileHandle handle, const void* buffer, uint16_t count)
 
 Result<uint32_t> seek(FileHandle handle, int32_t distance, SeekOrigin origin)
 {
+    if (VolumeFile* file = Machine::running().dos_call().files().volume_file(handle))
+        return drive_files::seek(*file, distance, origin);
     int fd = Machine::running().dos_call().files().fd(handle);
     if (fd < 0)
         return {0, Error::invalid_handle};
@@ -223,11 +259,32 @@ Result<uint16_t> close(FileHandle handle)
     return {0};
 }
 
-std::string host_path(const char* path) { return resolve_path(path).path; }
+std::string host_path(const char* path)
+{
+    const DrivePath where = locate(path);
+    if (where.kind == DrivePath::Kind::volume)
+        return Machine::running().drives().image_path(where.letter);  // the file that holds it
+    return resolve_path(where.kind == DrivePath::Kind::host ? where.host : std::string(path)).path;
+}
+
+host::InputFile read_input(const char* path, uint64_t max_bytes, const char* kind)
+{
+    const DrivePath where = locate(path);
+    if (where.kind == DrivePath::Kind::volume)
+        return drive_files::read_input(where, max_bytes);
+    if (where.kind == DrivePath::Kind::not_ready)
+        return {{}, "is on a drive that is not ready"};
+    return host::read_input_file(resolve_path(where.host).path, max_bytes, kind);
+}
 
 bool same_file(const char* path, const char* other)
 {
-    const std::string first = resolve_path(path).path, second = resolve_path(other).path;
+    const DrivePath a = locate(path), b = locate(other);
+    if (a.kind != DrivePath::Kind::host || b.kind != DrivePath::Kind::host)
+        return a.kind == DrivePath::Kind::volume && b.kind == DrivePath::Kind::volume &&
+               Machine::running().drives().same_volume(a.letter, b.letter) &&
+               same_name_ignoring_case(a.in_volume, b.in_volume);
+    const std::string first = resolve_path(a.host).path, second = resolve_path(b.host).path;
     std::error_code error;
     if (std::filesystem::equivalent(first, second, error))
         return true;
@@ -247,6 +304,8 @@ Result<uint16_t> device_info(FileHandle handle)
 {
     Machine& machine = Machine::running().dos_call();
     // The standard input, output and error are the process's own descriptors 0 to 2.
+    if (machine.files().volume_file(handle))
+        return {0};  // a disk file
     const int fd = handle <= standard_error ? int(handle) : machine.files().fd(handle);
     struct stat status;
     if (fd < 0 || fstat(fd, &status) != 0)

@@ -30,6 +30,10 @@ int run_on_machine(const Settings& settings, const std::function<void()>& entry,
         } catch (const ProgramEnd& end) {
             exit_code = end.exit_code;
         }
+        // What the run wrote on its drives' images reaches them now, as the run leaves it; a
+        // program it started in its process shares its drives and leaves that to it.
+        if constexpr (sizeof...(kind) == 0)
+            Machine::running().drives().commit();
         return session.machine().finish_outputs() ? exit_code : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pc98: %s\n", error.what());

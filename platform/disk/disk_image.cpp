@@ -44,6 +44,8 @@ FatVolume& DiskImage::volume(std::optional<int> partition)
     } else if (partition && *partition != 0) {
         throw DiskError(path() + ": a floppy has no partition " + std::to_string(*partition));
     }
+    if (auto made = volumes_.find(first); made != volumes_.end())
+        return *made->second;
     if (access_ == Access::write && container_.write_protected)
         throw DiskError(path() + ": the image is write-protected", DosFault::access_denied);
     auto volume = std::make_unique<FatVolume>(VolumeBytes(file_.bytes(), container_.sectors, first, count));
@@ -57,13 +59,12 @@ FatVolume& DiskImage::volume(std::optional<int> partition)
         if (notes_)
             notes_(path() + ": the file system is not consistent; reading on:" + list);
     }
-    volumes_.push_back(std::move(volume));
-    return *volumes_.back();
+    return *(volumes_[first] = std::move(volume));
 }
 
 void DiskImage::commit()
 {
-    for (const auto& volume : volumes_)
+    for (const auto& [first, volume] : volumes_)
         if (volume->written()) {
             file_.commit();
             return;

@@ -3,6 +3,7 @@
 // know only the layer below; what a run changes reaches the file at commit().
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,9 @@ public:
     const std::vector<Partition>& partitions() const { return partitions_; }
 
     // The volume of a floppy (or raw volume), or of a hard disk's partition `partition`, the
-    // first MS-DOS partition when none is given. For writing, a volume whose file system has
-    // problems is refused (DiskError listing them); for reading they become a note.
+    // first MS-DOS partition when none is given; the same one each time it is asked for. For
+    // writing, a volume whose file system has problems is refused (DiskError listing them);
+    // for reading they become a note.
     FatVolume& volume(std::optional<int> partition = std::nullopt);
 
     // Writes the image back when a volume was changed (see ImageFile::commit).
@@ -53,7 +55,7 @@ private:
     Notes notes_;
     Container container_;
     std::vector<Partition> partitions_;
-    std::vector<std::unique_ptr<FatVolume>> volumes_;
+    std::map<uint64_t, std::unique_ptr<FatVolume>> volumes_;  // by first byte on the disk
 };
 
 } // namespace pc98::disk

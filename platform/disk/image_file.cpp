@@ -43,6 +43,8 @@ int open_locked(const std::string& path, Access access, const std::function<void
         if (!opened.error.empty())
             throw DiskError(path + ": " + opened.error);
         const int descriptor = opened.fd;
+        if (access == Access::read_without_lock)
+            return descriptor;
         const int kind = access == Access::write ? LOCK_EX : LOCK_SH;
         if (flock(descriptor, kind | LOCK_NB) == 0) {
             if (same_file(descriptor, path))

@@ -9,7 +9,9 @@
 
 namespace pc98::disk {
 
-enum class Access { read, write };
+// read_without_lock: for a run whose parent holds the image for writing, reading the file as
+// it was last written.
+enum class Access { read, write, read_without_lock };
 
 class ImageFile {
 public:

@@ -280,6 +280,8 @@ std::vector<std::pair<std::string, std::string>> Machine::prepare_for_child(bool
         environment.emplace_back("PC98_AUDIO", "none");
     if (keep_errors)
         environment.emplace_back("PC98_ERROR_CONSOLE", "sjis");
+    if (std::string held = drives_->held_for_child(); !held.empty())
+        environment.emplace_back("PC98_DRIVES_HELD", held);
     return environment;
 }
 
@@ -300,6 +302,8 @@ MachineSession::MachineSession(const Settings& settings, Started) : starter_(Mac
         Machine::current_ = starter_;
         throw;
     }
+    if (starter_)
+        machine_->share_drives_of(*starter_);
     Machine::current_ = machine_.get();
 }
 

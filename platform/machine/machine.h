@@ -27,6 +27,7 @@
 #include "platform/host/screen_file.h"
 #include "platform/machine/bios/crt_bios.h"
 #include "platform/machine/console/console.h"
+#include "platform/machine/dos/drives.h"
 #include "platform/machine/dos/file_table.h"
 #include "platform/machine/dos/keys.h"
 #include "platform/machine/dos/memory_arena.h"
@@ -144,6 +145,9 @@ public:
     XmsDriver* xms_driver() { return xms_driver_.get(); }  // null with PC98_XMS_KB=0
     dos::MemoryArena& memory_arena() { return memory_arena_; }
     dos::FileTable& files() { return files_; }
+    dos::Drives& drives() { return *drives_; }
+    // A program the running one starts in this process works on the same drives.
+    void share_drives_of(const Machine& starter) { drives_ = starter.drives_; }
     Console& console() { return console_; }
     Console& error_console() { return error_console_; }
     dos::KeyInput& keys() { return keys_; }
@@ -219,6 +223,7 @@ private:
     CrtBios crt_bios_;
     std::unique_ptr<XmsDriver> xms_driver_;
     dos::MemoryArena memory_arena_;
+    std::shared_ptr<dos::Drives> drives_ = std::make_shared<dos::Drives>();
     dos::FileTable files_;
     Console console_;
     Console error_console_;

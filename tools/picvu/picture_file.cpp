@@ -9,7 +9,7 @@ namespace picvu {
 PictureFile read_picture_file(const std::string& name)
 {
     pc98::host::InputFile file =
-        pc98::host::read_input_file(pc98::dos::host_path(name.c_str()), pictures::max_picture_file_bytes, "a picture file");
+        pc98::dos::read_input(name.c_str(), pictures::max_picture_file_bytes, "a picture file");
     return {std::move(file.bytes), std::move(file.error), file.identity};
 }
 

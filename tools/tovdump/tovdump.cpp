@@ -321,7 +321,7 @@ void run(std::span<const std::string> arguments)
 {
     Options options = parse_options(arguments);
     const pc98::host::InputFile file =
-        pc98::host::read_input_file(pc98::dos::host_path(options.pack.c_str()), max_pack_bytes, "a graphics pack");
+        pc98::dos::read_input(options.pack.c_str(), max_pack_bytes, "a graphics pack");
     if (!file.error.empty()) {
         std::fprintf(stderr, "tovdump: %s: %s\n", options.pack.c_str(), file.error.c_str());
         pc98::dos::terminate(1);
