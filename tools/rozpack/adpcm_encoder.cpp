@@ -109,16 +109,15 @@ const std::array<std::array<CodeMove, 16>, 49>& code_moves()
 // Viterbi over the decoder's states, held as one row of the 256 predictors per step index, each
 // lane packing its path's cost above the sample's cheapest state with its parent (the parent's
 // step index and the code; its predictor follows from the code's difference). Kept at each
-// sample, with no bound on how many: every state within a window of the cheapest, and the
-// cheapest of each step index. Measured against the exhaustive search, on chords of square and
-// sawtooth waves the least error's own path stands up to about 1100 above the cheapest state,
-// and a beam of a fixed count ends 0.2 to 5 dB short of the least error; a window of 1000,
-// widened ahead of a big jump to a quarter of the jump squared (there the best path grows the
-// step early and pays for it until the jump), ends within 0.03 dB of it on every material of
-// the benchmark, and on smooth sound few states lie that near the cheapest. The cheapest of each
-// step index keeps those early-growing paths where the window alone is too narrow. A guide path
-// is kept at every sample too, at no more than its own cost, so the search never ends farther
-// from the target than its guide.
+// sample, with no bound on how many: every state within a window of the cheapest, the cheapest
+// of each step index, and the greedy choice's state. Measured against the exhaustive search, on
+// chords of square and sawtooth waves the least error's own path stands up to about 1100 above
+// the cheapest state, and a beam of a fixed count ends 0.2 to 5 dB short of the least error;
+// the cheapest of each step index keeps the paths that grow the step early, ahead of a jump,
+// and with a window of 300 (less where the sound is smooth, more around a big jump) the search
+// ends within 0.02 dB of the least error on every material of the benchmark. The greedy
+// choice's path is kept at no more than its own cost, so the search never ends farther from the
+// target than it.
 constexpr int parent_bits = 10;
 // Long sounds: blocks searched side by side (each thread's search holds a few bytes for every
 // state it keeps at every sample of its block), meeting at states found `meeting` samples
@@ -127,13 +126,15 @@ constexpr size_t block_length = 4096, meeting = 1024, most_threads = 8;
 // A lane no path reaches holds `unreached`; anything from `unreached_from` up counts as one,
 // so that adding an error or taking a shift off never needs a test.
 constexpr int32_t unreached = 1 << 30, unreached_from = 1 << 29;
-constexpr int32_t cost_window = 1000;
+constexpr int32_t cost_window = 300;
 // Where the guide's error is small the window is window_per_error times its mean over
 // error_span samples either side, but no less than least_window.
 constexpr uint64_t window_per_error = 32;
 constexpr int32_t least_window = 64;
 constexpr size_t error_span = 64;
-constexpr int jump_share = 8;  // ahead of a jump the window is at least the jump squared over this
+// jump_ahead samples ahead of a jump the window is at least the jump squared over jump_share,
+// and error_span samples either side of it at least the jump squared over around_share.
+constexpr int jump_share = 8, around_share = 40;
 constexpr size_t jump_ahead = 16;
 // The guide's cost above the cheapest as far as a lane holds it: with an error added it stays
 // below unreached_from.
@@ -166,8 +167,8 @@ public:
         hi_.fill(-1);
         (*current_)[start.step_index][start.predictor_lane] = 0;
         lo_[start.step_index] = hi_[start.step_index] = start.predictor_lane;
-        last_guide_k_ = start.step_index;
-        last_guide_q_ = start.predictor_lane;
+        last_guide_k_ = cheapest_k_ = start.step_index;
+        last_guide_q_ = cheapest_q_ = start.predictor_lane;
         history_.clear();
         spans_.assign(target.size() * 49, RowSpan{});
         int64_t guide_cost = 0;  // above the cheapest
@@ -237,8 +238,8 @@ private:
     }
 
     // The window at each sample: as many times the guide's error around it as the chords need,
-    // at most cost_window, and wider ahead of a big jump, where the best path grows the step
-    // early and pays for it until the jump comes.
+    // at most cost_window, and wider around a big jump, most of all just ahead of it, where the
+    // best path grows the step early and pays for it until the jump comes.
     static std::vector<int32_t> cost_windows(std::span<const int8_t> target, std::span<const GuideStep> guide)
     {
         std::vector<uint64_t> sums(target.size() + 1, 0);
@@ -255,6 +256,9 @@ private:
             const int32_t wide = jump * jump / jump_share;
             for (size_t i = t > jump_ahead ? t - jump_ahead : 0; i <= t; ++i)
                 windows[i] = std::max(windows[i], wide);
+            const int32_t around = jump * jump / around_share;
+            for (size_t i = t > error_span ? t - error_span : 0; i < std::min(target.size(), t + error_span); ++i)
+                windows[i] = std::max(windows[i], around);
         }
         return windows;
     }
@@ -267,13 +271,10 @@ private:
     {
         const auto& moves = code_moves();
         int cheapest_error = 255 * 255;
-        for (int k = 0; k < 49; ++k)
-            for (int p = lo_[k]; p <= hi_[k]; ++p)
-                if ((*current_)[k][p] >> parent_bits == 0)
-                    for (int code = 0; code < 16; ++code) {
-                        const int q = std::clamp(p + moves[k][code].diff, 0, 255);
-                        cheapest_error = std::min(cheapest_error, (q - target_lane) * (q - target_lane));
-                    }
+        for (int code = 0; code < 16; ++code) {
+            const int q = std::clamp(cheapest_q_ + moves[cheapest_k_][code].diff, 0, 255);
+            cheapest_error = std::min(cheapest_error, (q - target_lane) * (q - target_lane));
+        }
         return int(std::sqrt(double(window_ + cheapest_error))) + 1;
     }
 
@@ -310,26 +311,36 @@ private:
         next_hi_[gk] = std::max(next_hi_[gk], gq);
         last_guide_k_ = gk;
         last_guide_q_ = gq;
+        // Each row's cheapest lane, and the cheapest of all.
+        std::array<int, 49> row_best;
         int32_t cheapest_value = unreached;
-        for (int j = 0; j < 49; ++j)
-            for (int p = next_lo_[j]; p <= next_hi_[j]; ++p)
-                cheapest_value = std::min(cheapest_value, rows[j][p]);
+        for (int j = 0; j < 49; ++j) {
+            const int32_t* const row = rows[j].data();
+            int best = next_lo_[j];
+            for (int p = next_lo_[j] + 1; p <= next_hi_[j]; ++p)
+                best = row[p] < row[best] ? p : best;
+            row_best[j] = best;
+            if (next_lo_[j] <= next_hi_[j] && row[best] < cheapest_value) {
+                cheapest_value = row[best];
+                cheapest_k_ = j;
+                cheapest_q_ = best;
+            }
+        }
         const int32_t cheapest = cheapest_value >> parent_bits;
         const int32_t shift = cheapest << parent_bits, last_kept = (window_ + 1) << parent_bits;
         const int32_t guide_kept = rows[gk][gq] - shift;
         for (int j = 0; j < 49; ++j) {
             int32_t* const row = rows[j].data();
             int lo = next_lo_[j], hi = next_hi_[j];
-            int best = lo;
-            for (int p = lo + 1; p <= hi; ++p)
-                best = row[p] < row[best] ? p : best;
-            const int32_t best_kept = lo <= hi ? row[best] - shift : unreached;
+            if (lo > hi)
+                continue;
+            const int32_t best_kept = row[row_best[j]] - shift;
             for (int p = lo; p <= hi; ++p) {
                 const int32_t value = row[p] - shift;
                 row[p] = value < last_kept ? value : unreached;
             }
-            if (lo <= hi && reached(best_kept))
-                row[best] = best_kept;
+            if (reached(best_kept))
+                row[row_best[j]] = best_kept;
             if (j == gk)
                 row[gq] = guide_kept;
             while (lo <= hi && row[lo] == unreached)
@@ -395,6 +406,7 @@ private:
     std::array<std::array<uint8_t, 2>, 49> tail_{};  // the source lane of each row's clamped ends
     int last_guide_k_ = 0, last_guide_q_ = 128;
     int32_t window_ = cost_window;  // at this sample
+    int cheapest_k_ = 0, cheapest_q_ = 128;  // the cheapest state kept at the last sample
     std::vector<uint16_t> history_;  // kept lanes' parents, sample after sample
     std::vector<RowSpan> spans_;     // 49 a sample
 };
