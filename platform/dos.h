@@ -89,7 +89,7 @@ bool same_file(const char* path, const char* other);
 // it; "" when `path` names no file.
 std::string linked_name(const char* path);
 // A whole file for a reader of outside input, with host::read_input_file's refusals, from a
-// host folder or a drive's disk image.
+// host folder or a drive's disk image; a host file is counted among the files the run read.
 host::InputFile read_input(const char* path, uint64_t max_bytes, const char* kind);
 // 47h: the working folder (Shift-JIS where its host name converts).
 std::string current_directory();

@@ -274,7 +274,11 @@ host::InputFile read_input(const char* path, uint64_t max_bytes, const char* kin
         return drive_files::read_input(where, max_bytes);
     if (where.kind == DrivePath::Kind::not_ready)
         return {{}, "is on a drive that is not ready"};
-    return host::read_input_file(resolve_path(where.host).path, max_bytes, kind);
+    const std::string host_file = resolve_path(where.host).path;
+    host::InputFile file = host::read_input_file(host_file, max_bytes, kind);
+    if (file.error.empty())
+        Machine::running().note_read(host_file);
+    return file;
 }
 
 bool same_file(const char* path, const char* other)

@@ -309,6 +309,9 @@ MachineSession::MachineSession(const Settings& settings, Started) : starter_(Mac
 
 MachineSession::~MachineSession()
 {
+    if (starter_ && machine_)  // what a program started in this process read, its run read too
+        for (const std::string& path : machine_->files_read())
+            starter_->note_read(path);
     Machine::current_ = nullptr;
     machine_.reset();
     Machine::current_ = starter_;

@@ -133,6 +133,7 @@ public:
     // A file the program opened for reading, by its host path: the sound file and the trace
     // are never put in the place of one.
     void note_read(const std::string& host_path) { files_read_.push_back(host_path); }
+    const std::vector<std::string>& files_read() const { return files_read_; }
     // Puts the sound file (when something sounded) and the trace in their places, once. False,
     // with a message on the error stream, when one of them would replace a file the run read:
     // that file is left as it was.

@@ -188,6 +188,11 @@ const Case output_cases[] = {
      "pc98: PC98_TRACE: p.roz is not a port trace, and is not replaced (PC98_TRACE=!p.roz replaces it)\n"},
     {"trace_forced_over_the_pack_by_its_extension", "PC98_KEYS=keys.txt PC98_AUDIO=none PC98_TRACE=!p.roz melvar -S p",
      {"p.roz"}, 1, "pc98: PC98_TRACE: p.roz is a file the run read; it is left as it was\n", true},
+    // tov's picvu reads the picture: the trace forced over it is not put in its place.
+    {"trace_forced_over_a_picture_tov_loads",
+     "cp '" EXAMPLES_DIR "/pictures/sprite.png' . && printf \"TOV\\r\\nt.tov\\r\\nt\\r\\n.\\r\\nnorm0,0,7,7: sprite.png;\\r\\nend\\r\\n\" > t.mak && "
+     "cp sprite.png kept.png && PC98_TRACE=!sprite.png tov t.mak; s=$?; cmp sprite.png kept.png && exit $s",
+     {"p.roz"}, 1, "pc98: PC98_TRACE: sprite.png is a file the run read; it is left as it was\n", true},
     {"trace_forced_over_a_text",
      "PC98_KEYS=keys.txt PC98_AUDIO=none PC98_TRACE=!notes.txt melvar -S p.roz && grep -q \" out 0008 \" notes.txt",
      {"p.roz"}, 0, "", true},
