@@ -122,7 +122,7 @@ constexpr int parent_bits = 10;
 // Long sounds: blocks searched side by side (each thread's search holds a few bytes for every
 // state it keeps at every sample of its block), meeting at states found `meeting` samples
 // either side.
-constexpr size_t block_length = 4096, meeting = 1024, most_threads = 8;
+constexpr size_t block_length = 4096, meeting = 512, most_threads = 8;
 // A lane no path reaches holds `unreached`; anything from `unreached_from` up counts as one,
 // so that adding an error or taking a shift off never needs a test.
 constexpr int32_t unreached = 1 << 30, unreached_from = 1 << 29;
