@@ -48,7 +48,7 @@ FatVolume& DiskImage::volume(std::optional<int> partition)
         return *made->second;
     if (access_ == Access::write && container_.write_protected)
         throw DiskError(path() + ": the image is write-protected", DosFault::access_denied);
-    auto volume = std::make_unique<FatVolume>(VolumeBytes(file_.bytes(), container_.sectors, first, count));
+    auto volume = std::make_unique<FatVolume>(VolumeBytes(file_.bytes(), container_.sectors, first, count, &file_.written()));
     const auto problems = volume->problems();
     if (!problems.empty()) {
         std::string list;

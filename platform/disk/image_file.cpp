@@ -1,12 +1,20 @@
 #include "platform/disk/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+// Linux copies and shares a file's blocks in the kernel; other hosts (the browser) write them.
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#define KERNEL_COPIES 1
+#endif
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,35 +76,79 @@ int open_locked(const std::string& path, Access access, const std::function<void
     }
 }
 
-std::vector<uint8_t> read_all(int descriptor, const std::string& path)
-{
-    struct stat status{};
-    if (fstat(descriptor, &status) != 0)
-        throw DiskError(failure(path, "cannot read"));
-    std::vector<uint8_t> bytes(size_t(status.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = pread(descriptor, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            throw DiskError(failure(path, "cannot read"));
-        done += size_t(got);
-    }
-    return bytes;
-}
 
-void write_all(int descriptor, const std::vector<uint8_t>& bytes, const std::string& path)
+// Bytes `from` to `to` of the mapping into the same place of `out`.
+void write_part(int out, std::span<const uint8_t> mapped, size_t from, size_t to, const std::string& path)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    while (from < to) {
+        const ssize_t put = pwrite(out, mapped.data() + from, to - from, off_t(from));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             throw DiskError(failure(path, "cannot write"));
-        done += size_t(put);
+        from += size_t(put);
     }
+}
+
+// Bytes `from` to `to` of the image file into the same place of `out`, copied by the kernel
+// where it can (copy_file_range), else written from the mapping, which holds the file's own
+// bytes wherever the run did not change them.
+void copy_part(int image, int out, std::span<const uint8_t> mapped, size_t from, size_t to, const std::string& path)
+{
+    off_t out_at = off_t(from);
+#ifdef KERNEL_COPIES
+    off_t in_at = off_t(from);
+    while (size_t(in_at) < to) {
+        const ssize_t copied = copy_file_range(image, &in_at, out, &out_at, to - size_t(in_at), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0)
+            break;
+    }
+#else
+    (void)image;
+#endif
+    write_part(out, mapped, size_t(out_at), to, path);
+}
+
+// The changed parts, sorted, each run of touching parts as one.
+std::vector<Extent> merged(std::vector<Extent> written)
+{
+    std::sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.file_offset < b.file_offset; });
+    std::vector<Extent> runs;
+    for (const Extent& part : written) {
+        if (!runs.empty() && part.file_offset <= runs.back().file_offset + runs.back().length) {
+            const uint64_t end = std::max<uint64_t>(runs.back().file_offset + runs.back().length,
+                                                    part.file_offset + part.length);
+            runs.back().length = uint32_t(end - runs.back().file_offset);
+        } else {
+            runs.push_back(part);
+        }
+    }
+    return runs;
+}
+
+// The image as the run leaves it into `out`: the file's blocks shared where the file system
+// can (FICLONE) and the changed parts written over them, else the unchanged parts copied and
+// the changed ones written.
+void write_image(int image, int out, std::span<const uint8_t> mapped, const std::vector<Extent>& written,
+                 const std::string& path)
+{
+    const auto runs = merged(written);
+#ifdef KERNEL_COPIES
+    const bool cloned = ioctl(out, FICLONE, image) == 0;
+#else
+    const bool cloned = false;
+#endif
+    size_t at = 0;
+    for (const Extent& run : runs) {
+        if (!cloned)
+            copy_part(image, out, mapped, at, size_t(run.file_offset), path);
+        write_part(out, mapped, size_t(run.file_offset), size_t(run.file_offset + run.length), path);
+        at = size_t(run.file_offset + run.length);
+    }
+    if (!cloned)
+        copy_part(image, out, mapped, at, mapped.size(), path);
 }
 
 } // namespace
@@ -106,16 +158,26 @@ ImageFile::ImageFile(std::string path, Access access, const std::function<void(c
     : path_(std::move(path)), access_(access)
 {
     descriptor_ = open_locked(path_, access, waiting, patience_seconds);
-    try {
-        bytes_ = read_all(descriptor_, path_);
-    } catch (...) {
+    struct stat status{};
+    if (fstat(descriptor_, &status) != 0) {
         ::close(descriptor_);
-        throw;
+        throw DiskError(failure(path_, "cannot read"));
     }
+    size_ = size_t(status.st_size);
+    if (size_ == 0)
+        return;
+    void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor_, 0);
+    if (mapped == MAP_FAILED) {
+        ::close(descriptor_);
+        throw DiskError(failure(path_, "cannot read"));
+    }
+    mapped_ = static_cast<uint8_t*>(mapped);
 }
 
 ImageFile::~ImageFile()
 {
+    if (mapped_)
+        munmap(mapped_, size_);
     ::close(descriptor_);  // and with it the lock
 }
 
@@ -134,7 +196,7 @@ void ImageFile::commit()
         struct stat status{};
         if (fstat(descriptor_, &status) == 0)
             fchmod(out, status.st_mode & 07777);
-        write_all(out, bytes_, temporary);
+        write_image(descriptor_, out, bytes(), written_, temporary);
     } catch (...) {
         ::close(out);
         unlink(temporary.c_str());

@@ -1,11 +1,17 @@
-// An image file held in memory for one run: locked against other runs from the opening on
-// (shared for reading, alone for writing), and written back all at once when the run is done:
-// a new file beside it, renamed over it, so that a run stopped at any moment, SIGKILL
-// included, leaves the image either as it was or as the run left it.
+// An image file for one run: mapped privately (what the run changes stays in this process),
+// locked against other runs from the opening on (shared for reading, alone for writing), and
+// written back all at once when the run is done: a new file beside it, the image copied into
+// it by the kernel and the changed parts written over, renamed over the image, so that a run
+// stopped at any moment, SIGKILL included, leaves the image either as it was or as the run
+// left it.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/disk/sector_map.h"
 
 namespace pc98::disk {
 
@@ -24,8 +30,10 @@ public:
     ImageFile& operator=(const ImageFile&) = delete;
 
     const std::string& path() const { return path_; }
-    std::vector<uint8_t>& bytes() { return bytes_; }
-    // Writes the bytes back as described above; throws DiskError when it cannot, leaving
+    std::span<uint8_t> bytes() { return {mapped_, size_}; }
+    // Where the bytes were changed, for commit(); the writers add to it.
+    std::vector<Extent>& written() { return written_; }
+    // Writes the changes back as described above; throws DiskError when it cannot, leaving
     // the image as it was.
     void commit();
 
@@ -33,7 +41,9 @@ private:
     std::string path_;
     Access access_;
     int descriptor_ = -1;
-    std::vector<uint8_t> bytes_;
+    uint8_t* mapped_ = nullptr;
+    size_t size_ = 0;
+    std::vector<Extent> written_;
 };
 
 } // namespace pc98::disk

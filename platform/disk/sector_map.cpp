@@ -49,10 +49,13 @@ void SectorMap::read(std::span<const uint8_t> file, uint64_t at, std::span<uint8
     });
 }
 
-void SectorMap::write(std::span<uint8_t> file, uint64_t at, std::span<const uint8_t> in) const
+void SectorMap::write(std::span<uint8_t> file, uint64_t at, std::span<const uint8_t> in,
+                      std::vector<Extent>* written) const
 {
     walk(at, in.size(), [&](uint64_t to, size_t from, size_t length) {
         std::memcpy(file.data() + to, in.data() + from, length);
+        if (written)
+            written->push_back({to, uint32_t(length)});
     });
 }
 

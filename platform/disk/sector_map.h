@@ -20,9 +20,11 @@ public:
     static SectorMap contiguous(uint64_t file_offset, uint64_t length);
 
     uint64_t size() const { return size_; }
-    // Both throw DiskError for a range past the end of the disk.
+    // Both throw DiskError for a range past the end of the disk. A write adds the parts of the
+    // file it changed to `written`, when given.
     void read(std::span<const uint8_t> file, uint64_t at, std::span<uint8_t> out) const;
-    void write(std::span<uint8_t> file, uint64_t at, std::span<const uint8_t> in) const;
+    void write(std::span<uint8_t> file, uint64_t at, std::span<const uint8_t> in,
+               std::vector<Extent>* written = nullptr) const;
 
 private:
     template <class Copy>

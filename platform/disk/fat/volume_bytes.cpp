@@ -13,7 +13,7 @@ void VolumeBytes::check(uint64_t at, size_t length) const
 void VolumeBytes::read(uint64_t at, std::span<uint8_t> out) const
 {
     check(at, out.size());
-    sectors_->read(*image_, first_ + at, out);
+    sectors_->read(image_, first_ + at, out);
 }
 
 std::vector<uint8_t> VolumeBytes::read(uint64_t at, size_t length) const
@@ -26,7 +26,7 @@ std::vector<uint8_t> VolumeBytes::read(uint64_t at, size_t length) const
 void VolumeBytes::write(uint64_t at, std::span<const uint8_t> in)
 {
     check(at, in.size());
-    sectors_->write(*image_, first_ + at, in);
+    sectors_->write(image_, first_ + at, in, file_written_);
     written_ = true;
 }
 

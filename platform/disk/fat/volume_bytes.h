@@ -11,8 +11,10 @@ namespace pc98::disk {
 
 class VolumeBytes {
 public:
-    VolumeBytes(std::vector<uint8_t>& image, const SectorMap& sectors, uint64_t first_byte, uint64_t byte_count)
-        : image_(&image), sectors_(&sectors), first_(first_byte), count_(byte_count) {}
+    // `written`, when given, gathers the parts of the image file that writes change.
+    VolumeBytes(std::span<uint8_t> image, const SectorMap& sectors, uint64_t first_byte, uint64_t byte_count,
+                std::vector<Extent>* written = nullptr)
+        : image_(image), sectors_(&sectors), first_(first_byte), count_(byte_count), file_written_(written) {}
 
     uint64_t size() const { return count_; }
     void read(uint64_t at, std::span<uint8_t> out) const;
@@ -23,9 +25,10 @@ public:
 private:
     void check(uint64_t at, size_t length) const;
 
-    std::vector<uint8_t>* image_;
+    std::span<uint8_t> image_;
     const SectorMap* sectors_;
     uint64_t first_, count_;
+    std::vector<Extent>* file_written_;
     bool written_ = false;
 };
 
