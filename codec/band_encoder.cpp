@@ -94,6 +94,8 @@ bool same_pair(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1]
 
 constexpr uint32_t raw_half = 1u << 31;
 
+// Literal pairs in batches, for the runs of them that the SSE2 look-ahead finds.
+#if defined(__SSE2__)
 // A literal pair where the room for its bytes is known to be there, from the colours'
 // shares of a packed pair (LiteralHalves): the code and operands are chosen without a
 // branch on the classes, and `stored` bytes (3 or 4) are stored whether the item takes 2 or
@@ -134,6 +136,7 @@ constexpr uint32_t raw_half = 1u << 31;
     }
     return true;
 }
+#endif
 
 } // namespace
 

@@ -11,8 +11,10 @@
 namespace codec {
 namespace {
 
-// Source pairs lie at most this many pairs before their target pair.
+#if defined(__SSE2__)
+// Source pairs lie at most this many pairs before their target pair (the wide fill's test).
 constexpr uint32_t reach_pairs = copy_distance[copy_candidates - 1] / 2;
+#endif
 
 // The step test of a copy run for the pair at q and distance d: the pixels agree, the target
 // pair is fully drawn and so are the pairs that hold its two source pixels (one pair for an

@@ -28,7 +28,7 @@ public:
 private:
     void enter_raw_mode();
 
-    int fd_;
+    [[maybe_unused]] int fd_;  // the browser's keys (web/host/) come from no descriptor
     bool is_terminal_;
     bool ended_ = false;
     std::optional<uint8_t> lookahead_;

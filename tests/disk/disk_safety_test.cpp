@@ -27,7 +27,7 @@ const std::string pc98disk = PROGRAMS_DIR "/pc98disk";
 
 // The 2HD floppy's layout as its parameters give it: 1024-byte sectors, 1 reserved, two FATs
 // of 2 sectors, 6 sectors of root folder, 1 sector a cluster.
-constexpr size_t fat1 = 1024, fat2 = 3072, root = 5120, data = 11264;
+constexpr size_t fat1 = 1024, fat2 = 3072, root = 5120;
 
 uint32_t fat12(const Bytes& volume, size_t fat, uint32_t cluster)
 {
