@@ -191,20 +191,32 @@ TEST(Tovdump, AMalformedPackIsListedUpToItsFaultAndEndsWithCode1)
     EXPECT_EQ(run_tovdump({"a", "--bmp", "b"}).exit_code, 1);
 }
 
-// A file that is no graphics pack (a sound pack, say) gets one line and nothing else: no
-// empty listing, no folder of pictures, no sheet.
+// A file that is no graphics pack (a sound pack, a build script, which also begins with
+// "TOV") gets one line that says what it is, and nothing else: no empty listing, no folder of
+// pictures, no sheet.
 TEST(Tovdump, AFileThatIsNoPackIsNeitherListedNorDrawn)
 {
     ScratchFolder folder;
-    std::vector<uint8_t> not_a_pack(64, 0);
-    std::copy_n("ROZ", 3, not_a_pack.begin());
-    write_file(folder.file("s.roz"), not_a_pack);
-    TovdumpRun run = run_tovdump({folder.file("s.roz"), "--png", folder.file("png"), "--sheet", folder.file("s.png")});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("offset 0: not a graphics pack"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(folder.file("png")));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("s.png")));
+    std::vector<uint8_t> sound_pack(64, 0);
+    std::copy_n("ROZ", 3, sound_pack.begin());
+    const std::string script = "TOV demo: one record of every kind, from the pictures\r\n..\\demo.tov\r\n";
+    struct Case {
+        std::vector<uint8_t> file;
+        const char* message;
+    } cases[] = {
+        {sound_pack, "offset 0: not a graphics pack"},
+        {{script.begin(), script.end()}, "offset 3: a build script (text after \"TOV\", where a pack has five zero "
+                                         "bytes), not a graphics pack: tov builds the pack it names"},
+    };
+    for (const Case& c : cases) {
+        write_file(folder.file("s.roz"), c.file);
+        TovdumpRun run = run_tovdump({folder.file("s.roz"), "--png", folder.file("png"), "--sheet", folder.file("s.png")});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("png")));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("s.png")));
+    }
 }
 
 // A PNG file read back through libpng's simplified reader as RGBA.

@@ -56,6 +56,9 @@ void read_header(Cursor& in, GraphicsPack& pack)
         throw Fault{0, "not a graphics pack (no \"TOV\" at its start)"};
     auto title = header.subspan(title_offset, title_size);
     auto end = std::find(title.begin(), title.end(), 0);
+    if (end == title.end() && std::any_of(header.begin() + 3, header.begin() + title_offset, [](uint8_t b) { return b; }))
+        throw Fault{3, "a build script (text after \"TOV\", where a pack has five zero bytes), not a graphics "
+                       "pack: tov builds the pack it names"};
     if (end == title.end())
         throw Fault{uint32_t(title_offset + title_size - 1), "the title has no zero byte"};
     pack.title = text(title.first(size_t(end - title.begin())));
