@@ -19,7 +19,7 @@
     $('welcome').hidden = !!kind;
     if (kind !== 'sound') SoundView.close();
     try {
-      if (!kind) throw new Error(`${name} is neither a graphics pack (TOV) nor a sound pack (ROZ)`);
+      if (!kind) throw new Error(Packs.notAPack(bytes, name));
       const fault = kind === 'graphics' ? await GraphicsView.open(bytes) : await SoundView.open(bytes, name);
       showError(fault);
       return {kind, ok: !fault};

@@ -119,11 +119,16 @@ const GraphicsView = (() => {
       const row = document.createElement('tr');
       row.dataset.n = n;
       const names = r.names.map((name) => '"' + Packs.text(name) + '"').join(' ');
-      for (const cellText of [n, r.kind, ...describe(r), names]) {
+      for (const cellText of [n, r.kind, ...describe(r)]) {
         const td = document.createElement('td');
         td.textContent = cellText;
         row.append(td);
       }
+      // The names wrap; on hover they show whole, also where the list is narrow.
+      const td = document.createElement('td');
+      td.className = 'names';
+      td.textContent = td.title = names;
+      row.append(td);
       row.addEventListener('click', () => show(n));
       body.append(row);
     });
@@ -140,7 +145,8 @@ const GraphicsView = (() => {
     $('graphics').classList.toggle('empty', !pack.records.length);
     list();
     const fault = pack.ok ? '' : `The pack is broken at byte ${pack.errorOffset}: ${pack.error}` +
-                                 (pack.records.length ? ` (the ${pack.records.length} records before it are shown)` : '');
+                                 (pack.records.length === 1 ? ' (the record before it is shown)'
+                                  : pack.records.length ? ` (the ${pack.records.length} records before it are shown)` : '');
     if (pack.records.length) await show(0);
     else $('screen').getContext('2d').clearRect(0, 0, width, height);
     return fault;

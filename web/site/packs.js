@@ -29,10 +29,42 @@ const Packs = (() => {
       .replace(/[\x80-\x9F]/g, '\uFFFD');
   }
 
+  const ascii = (bytes, from, to) => String.fromCharCode(...bytes.subarray(from, to));
+
+  // A build script also begins with "TOV", then text, where a graphics pack has five zero bytes.
+  const isBuildScript = (bytes) => ascii(bytes, 0, 3) === 'TOV' && bytes.length > 3 && bytes[3] !== 0;
+
   // What the first bytes say the file is.
   function kind(bytes) {
-    const magic = String.fromCharCode(...bytes.subarray(0, 3));
-    return magic === 'TOV' ? 'graphics' : magic === 'ROZ' ? 'sound' : null;
+    const magic = ascii(bytes, 0, 3);
+    return magic === 'TOV' && !isBuildScript(bytes) ? 'graphics' : magic === 'ROZ' ? 'sound' : null;
+  }
+
+  // Files that are often opened in place of a pack: a build script, the pictures and sound
+  // files packs are made of. [what it is, what makes a pack of it]
+  const pictureMaker = 'tov builds a graphics pack from the pictures a build script names';
+  const soundMaker = 'rozpack makes a sound pack of sound files';
+  const notPacks = [
+    [isBuildScript, 'a build script', 'tov builds the graphics pack it names; open that pack here'],
+    [(b) => ascii(b, 0, 4) === '\x89PNG', 'a PNG picture', pictureMaker],
+    [(b) => ascii(b, 0, 4) === 'GIF8', 'a GIF picture', pictureMaker],
+    [(b) => ascii(b, 0, 2) === 'BM', 'a BMP picture', pictureMaker],
+    [(b) => ascii(b, 0, 6) === 'MAKI02', 'a MAG picture', pictureMaker],
+    [(b) => ascii(b, 0, 6) === 'MAKI01', 'a MAKI01 picture', pictureMaker],
+    [(b) => ascii(b, 0, 3) === 'PIC', 'a PIC picture', pictureMaker],
+    [(b) => ascii(b, 0, 2) === 'Pi', 'a Pi picture', pictureMaker],
+    [(b) => ascii(b, 0, 4) === 'RIFF' && ascii(b, 8, 12) === 'WAVE', 'a WAV sound file', soundMaker],
+    [(b) => ascii(b, 0, 4) === 'fLaC', 'a FLAC sound file', soundMaker],
+    [(b) => ascii(b, 0, 4) === 'OggS', 'an Ogg sound file', soundMaker],
+    [(b) => ascii(b, 0, 4) === 'FORM' && /^AIF[FC]$/.test(ascii(b, 8, 12)), 'an AIFF sound file', soundMaker],
+    [(b) => ascii(b, 0, 3) === 'ID3' || (b[0] === 0xFF && (b[1] & 0xE0) === 0xE0), 'an MP3 sound file', soundMaker],
+  ];
+
+  // Why a file that is not a pack cannot be shown, and what to do instead.
+  function notAPack(bytes, name) {
+    const known = notPacks.find(([test]) => test(bytes));
+    return known ? `${name} is ${known[1]}, not a pack: ${known[2]}`
+                 : `${name} is neither a graphics pack (TOV) nor a sound pack (ROZ)`;
   }
 
   // A name melvar can be given for the pack: letters (Japanese ones too), digits, '.', '_' and '-',
@@ -119,7 +151,6 @@ const Packs = (() => {
       node.onprocessorerror = () => this.report(node, {ended: true, exitCode: 1, error: 'the live player failed'});
       this.node = node;
       this.stats = {underruns: 0, quanta: 0, latencies: [], playing: true, rests: 0};
-      this.keyTime = null;
       this.resting = false;
       this.restTimer = setInterval(() => this.restIfIdle(), 500);
       await ready;
@@ -142,10 +173,7 @@ const Packs = (() => {
         return;
       }
       if (node !== this.node) return;
-      if (data.onset && this.keyTime !== null) {
-        this.stats.latencies.push(performance.now() - this.keyTime);
-        this.keyTime = null;
-      }
+      if (data.onset && data.keyTime !== null) this.stats.latencies.push(performance.now() - data.keyTime);
       if (typeof data.underruns === 'number') {
         if (data.peak > 1e-3) this.lastActivity = performance.now();
         this.stats.underruns = data.underruns;
@@ -169,11 +197,12 @@ const Packs = (() => {
       this.context.suspend();
     }
 
+    // The key goes with the time it was struck: the player times the sound that starts after
+    // silence from the first key that came in it.
     async key(byte) {
       if (!this.node) return;
-      if (this.keyTime === null) this.keyTime = performance.now();
       this.lastActivity = performance.now();
-      this.node.port.postMessage({key: byte});
+      this.node.port.postMessage({key: byte, time: this.lastActivity});
       if (this.resting) {
         this.resting = false;
         await this.context.resume();
@@ -213,6 +242,6 @@ const Packs = (() => {
     }
   }
 
-  return {text, kind, packName, readGraphicsPack, decodeRecord, listSoundPack, render, devices,
+  return {text, kind, notAPack, packName, readGraphicsPack, decodeRecord, listSoundPack, render, devices,
           live: new Live()};
 })();

@@ -132,6 +132,34 @@ describe('graphics packs', () => {
     assert.ok(pointer.startsWith(`(${x}, ${y}): colour ${expected} = `), pointer);
     await page.click('input[name=zoom][value="1"]');
   });
+  // A laptop's screen: the title, the list and the whole 1x picture at once, the list beside the
+  // picture, every record's names whole (wrapped) in it. A screenshot is kept, to be looked at.
+  test('at 1366 x 768 the list and the whole picture fit together, the names shown whole', async () => {
+    await page.setViewport({width: 1366, height: 768});
+    try {
+      await openPack(page, readFileSync(graphicsPack()), 'demo.tov');
+      await page.click('#records tr:nth-child(4)');  // backdrop.png:sprite.png
+      await page.waitForFunction(() => document.getElementById('screen').dataset.record === '3');
+      const layout = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const cut = [...document.querySelectorAll('#records td.names')]
+          .filter((td) => td.scrollWidth > td.clientWidth || td.title !== td.textContent).map((td) => td.textContent);
+        return {screen: box('screen').toJSON(), list: document.querySelector('.list').getBoundingClientRect().toJSON(),
+                title: box('title').toJSON(), cut, innerHeight, innerWidth, scrollY};
+      });
+      await page.screenshot({path: join(out, 'graphics-1366x768.png')});
+      assert.equal(layout.scrollY, 0);
+      assert.ok(layout.screen.bottom <= layout.innerHeight, `the picture ends at y ${layout.screen.bottom}`);
+      assert.ok(layout.screen.right <= layout.innerWidth, `the picture ends at x ${layout.screen.right}`);
+      assert.ok(layout.list.right <= layout.screen.left && layout.list.top < layout.screen.bottom,
+                `the list beside the picture: ${JSON.stringify(layout.list)}`);
+      assert.ok(layout.title.bottom <= layout.innerHeight);
+      assert.deepEqual(layout.cut, [], 'names cut short');
+    } finally {
+      await page.setViewport({width: 1400, height: 1000});
+    }
+  });
+
   test('a record drawn in colours no palette record before it sets is noted, as tovdump notes it', async () => {
     graphicsPack();  // the example pictures, copied into the work folder
     writeFileSync(join(work, 'example/cover.mak'),
@@ -368,6 +396,20 @@ describe('live play', () => {
     assert.equal(woken.latencies.length, 1, 'the key after the rest was heard');
   });
 
+  // Return starts no sound: the key after it is timed from itself, not from the return.
+  test('a key after return is timed from the key', async () => {
+    await page.evaluate(() => window.pc98.play('beeper'));
+    await sleep(500);
+    await page.keyboard.press('Enter');
+    await sleep(300);
+    await page.keyboard.press('1');
+    await sleep(1000);
+    const timed = await stats();
+    await page.evaluate(() => window.pc98.stop());
+    assert.equal(timed.latencies.length, 1, 'the key was heard');
+    assert.ok(timed.latencies[0] < 150, `key to sound ${timed.latencies[0]} ms, 300 ms after a return`);
+  });
+
   test('a player that cannot start: a message on the page, and the next start plays', async () => {
     const shown = () => page.$eval('#error', (e) => (e.hidden ? '' : e.textContent));
     await page.evaluate(() => {
@@ -448,6 +490,32 @@ describe('opening a pack', () => {
 });
 
 describe('bad files', () => {
+  // A build script, a picture or a sound file opened in place of a pack says what it is and
+  // what makes a pack of it.
+  test('a file that is not a pack says what it is', async () => {
+    const files = [
+      ['demo.mak', 'examples/demo.mak', 'is a build script, not a pack: tov builds the graphics pack it names'],
+      ['backdrop.png', 'examples/pictures/backdrop.png', 'is a PNG picture, not a pack: tov builds a graphics pack'],
+      ['banner.gif', 'examples/pictures/banner.gif', 'is a GIF picture, not a pack'],
+      ['tiles.bmp', 'examples/pictures/tiles.bmp', 'is a BMP picture, not a pack'],
+      ['hit.wav', 'examples/sounds/hit.wav', 'is a WAV sound file, not a pack: rozpack makes a sound pack'],
+    ];
+    for (const [name, path, said] of files) {
+      assert.deepEqual(await openPack(page, readFileSync(join(root, path)), name), {kind: null, ok: false});
+      const error = await page.$eval('#error', (e) => e.textContent);
+      assert.ok(error.startsWith(`${name} ${said}`), error);
+    }
+  });
+
+  test('a graphics pack broken after one record says the record before it is shown', async () => {
+    const pack = readFileSync(graphicsPack());
+    const listing = execFileSync(join(bin, 'tovdump'), [graphicsPack()]).toString('latin1');
+    const second = Number(/^record 1 at offset (\d+)/m.exec(listing)[1]);
+    const opened = await openPack(page, pack.subarray(0, second + 5), 'cut.tov');
+    assert.deepEqual(opened, {kind: 'graphics', ok: false});
+    assert.match(await page.$eval('#error', (e) => e.textContent), / \(the record before it is shown\)$/);
+  });
+
   const cases = [
     ['not a pack at all', () => Buffer.from('PK\x03\x04 something else')],
     ['a sound pack cut inside its header', () => readFileSync(join(root, 'examples/sounds/example.roz')).subarray(0, 20)],

@@ -6,8 +6,9 @@
 //
 // Reports to the page: {ready} when melvar first waits for a key (its start-up is done: the
 // module made, the pack listed and loaded, so the page may start the output without a glitch);
-// {note} for the machine's messages; every fourth quantum {underruns, quanta, peak}; {onset} at
-// the quantum where a sound begins after silence; {ended, exitCode, error} at the end of the run.
+// {note} for the machine's messages; every fourth quantum {underruns, quanta, peak}; {onset,
+// keyTime} at the quantum where a sound begins after silence, with the page's time of the first
+// key that came in the silence (null when none did); {ended, exitCode, error} at the end of the run.
 
 globalThis.performance ??= {now: () => Date.now()};  // the audio thread has no performance clock
 
@@ -26,10 +27,15 @@ class LivePlayer extends AudioWorkletProcessor {
     this.quiet = 0;        // quanta in a row without sound
     this.peak = 0;         // since the last report
     this.keys = [];
+    this.keyTime = null;   // the page's time of the first key in this silence
     this.resume = null;    // ends the machine's wait in progress
     this.ready = false;
     this.port.onmessage = (event) => {
       if (typeof event.data.key === 'number') {
+        // Return and Esc start no sound: the next key's sound is timed from that key.
+        const startsSound = event.data.key !== 0x0D && event.data.key !== 0x1B;
+        if (startsSound && this.quiet >= quietQuanta && this.keyTime === null && typeof event.data.time === 'number')
+          this.keyTime = event.data.time;
         this.keys.push(event.data.key);
         this.wake();
       }
@@ -116,7 +122,10 @@ class LivePlayer extends AudioWorkletProcessor {
     if (this.started && filled < left.length && !this.ended) ++this.underruns;
     this.peak = Math.max(this.peak, peak);
     if (peak > 0.01) {
-      if (this.quiet >= quietQuanta) this.port.postMessage({onset: true});
+      if (this.quiet >= quietQuanta) {
+        this.port.postMessage({onset: true, keyTime: this.keyTime});
+        this.keyTime = null;
+      }
       this.quiet = 0;
     } else {
       ++this.quiet;
