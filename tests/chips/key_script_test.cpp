@@ -35,6 +35,18 @@ TEST(KeyScript, ParsesTimesAndKeys) {
     }
 }
 
+// A script saved by an editor that writes a byte order mark and CR LF reads as the plain one.
+TEST(KeyScript, AByteOrderMarkAndCrLfAreTakenAsEditorsWriteThem) {
+    for (const char* text : {"\xEF\xBB\xBF" "0.5 a\r\n1 esc\r\n", "\xEF\xBB\xBF" "0.5 a\n1 esc", "0.5 a\r\n1 esc\r\n"}) {
+        KeyScript script = parse_key_script(text);
+        ASSERT_TRUE(script.ok()) << script.error;
+        ASSERT_EQ(script.events.size(), 2u);
+        EXPECT_EQ(script.events[0].time, 35'223'552'000);  // 70 447 104 000 / 2
+        EXPECT_EQ(script.events[0].stroke.character, 'a');
+        EXPECT_EQ(script.events[1].stroke.character, 0x1B);
+    }
+}
+
 TEST(KeyScript, BadLinesNameTheirLine) {
     struct Case {
         const char* text;

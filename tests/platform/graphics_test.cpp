@@ -169,6 +169,12 @@ TEST(ScreenFile, TakesOnlyAScreenOrNothing)
     dir.write("notes.txt", "my notes, not a screen");
     dir.write("disk.img", disk_image);
     dir.write("empty", "");
+    // Files that begin as a screen does and are not one: another version, and shorter than
+    // the magic, down to one byte.
+    const std::string other_version = "PC98SCR2" + std::string(100, 'x');
+    dir.write("version2", other_version);
+    dir.write("short", "PC98SCR");
+    dir.write("one", "P");
     std::filesystem::create_directory(dir / "folder");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     ScreenFile::open(dir / "screen")->vram()[5] = 77;  // a screen of an earlier run
@@ -180,6 +186,9 @@ TEST(ScreenFile, TakesOnlyAScreenOrNothing)
     } cases[] = {
         {"notes.txt", false, "my notes, not a screen"},
         {"disk.img", false, disk_image},
+        {"version2", false, other_version},
+        {"short", false, "PC98SCR"},
+        {"one", false, "P"},
         {"folder", false, ""},
         {"fifo", false, ""},
         {"missing/screen", false, ""},

@@ -120,6 +120,11 @@ TEST(RozpackMake, RateOptionResamplesToTheRoundedLength)
             energy += double(samples[i]) * samples[i];
         const double rms = std::sqrt(energy / double(samples.size() / 2));
         EXPECT_NEAR(rms, 64 / std::sqrt(2.0), 2.0) << c.from << " -> " << c.to;
+        // And at its pitch: a 200 Hz tone crosses zero 400 times a second of the new rate.
+        int crossings = 0;
+        for (size_t i = samples.size() / 4 + 1; i < samples.size() * 3 / 4; ++i)
+            crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+        EXPECT_NEAR(crossings, 400.0 * double(samples.size() / 2) / c.to, 2.0) << c.from << " -> " << c.to;
     }
 }
 

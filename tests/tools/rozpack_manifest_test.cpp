@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cctype>
 #include <fstream>
+#include <regex>
 
 #include "rozpack_test_files.h"
 #include "tools/rozpack/pack_format.h"
@@ -78,6 +80,48 @@ TEST(RozpackManifest, RemakingAnUnchangedExtractionGivesTheSameBytes)
         const RunResult remade = run_rozpack({"--manifest", folder.path("x/pack.txt"), folder.path("again.roz")});
         ASSERT_EQ(remade.exit_code, 0) << what << ": " << remade.err;
         EXPECT_EQ(read_bytes(folder.path("again.roz")), pack) << what;
+    }
+}
+
+// The manifest as editors and people leave it: CR LF line ends, hexadecimal digits in lower
+// case in the reserved bytes and in the escapes. Each makes the
+// very pack the manifest was written from.
+TEST(RozpackManifest, EditedManifestsMakeTheSamePack)
+{
+    ScratchFolder folder;
+    write_bytes(folder.path("in.roz"), foreign_pack());
+    ASSERT_EQ(run_rozpack({"--extract", folder.path("in.roz"), folder.path("x")}).exit_code, 0);
+    const std::string manifest = read_text(folder.path("x/pack.txt"));
+    const auto crlf = [](std::string text) { return std::regex_replace(text, std::regex("\n"), "\r\n"); };
+    // Every hexadecimal byte the manifest writes (the reserved bytes, \xNN) in lower case.
+    const auto lower_hex = [](const std::string& text) {
+        std::string out;
+        std::smatch m;
+        std::string rest = text;
+        const std::regex hex_byte("(\\\\x| )([0-9A-F]{2})(?=[ \n\"\\\\])");
+        while (std::regex_search(rest, m, hex_byte)) {
+            out += m.prefix().str() + m[1].str();
+            for (char c : m[2].str())
+                out += char(std::tolower(static_cast<unsigned char>(c)));
+            rest = m.suffix().str();
+        }
+        return out + rest;
+    };
+    ASSERT_NE(lower_hex(manifest), manifest) << "the manifest holds hexadecimal letters to change";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"CR LF", crlf(manifest)},
+        {"lower-case hexadecimal", lower_hex(manifest)},
+        {"lower-case hexadecimal and CR LF", crlf(lower_hex(manifest))},
+    };
+    for (const auto& c : cases) {
+        write_bytes(folder.path("x/pack.txt"), text_bytes(c.text));
+        std::filesystem::remove(folder.path("again.roz"));
+        const RunResult remade = run_rozpack({"--manifest", folder.path("x/pack.txt"), folder.path("again.roz")});
+        ASSERT_EQ(remade.exit_code, 0) << c.what << ": " << remade.err;
+        EXPECT_EQ(read_bytes(folder.path("again.roz")), foreign_pack()) << c.what;
     }
 }
 

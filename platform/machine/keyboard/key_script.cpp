@@ -65,6 +65,8 @@ KeyScript parse_key_script(std::string_view text) {
     KeyScript script;
     Ticks previous = 0;
     int number = 0;
+    // The byte order mark some editors put before a UTF-8 text.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         ++number;
         size_t end = text.find('\n');
