@@ -26,6 +26,14 @@ bool open_pack_file()
     const auto opened = dos::open(program.pack_name.c_str(), dos::Access::read);
     if (!opened)
         return false;
+    // A device or a FIFO is no pack, and a read of it could wait for ever or never end.
+    const auto device = dos::device_info(opened.value);
+    if (!device || (device.value & dos::device_bit)) {
+        dos::close(opened.value);
+        const std::string why = "melvar: " + program.pack_name + ": is not a file (a device or a FIFO); it is not read\n";
+        dos::write_stderr(why.data(), why.size());
+        fail("%s が異常です.\n", program.pack_name.c_str());
+    }
     program.pack_file = opened.value;
     program.pack_size = dos::seek(program.pack_file, 0, dos::SeekOrigin::end).value;
     dos::seek(program.pack_file, 0, dos::SeekOrigin::start);

@@ -134,6 +134,11 @@ const Case special_input_cases[] = {
      "tovpal: fifo: is not a file (a device or a FIFO); nothing is written\n"},
     {"tovpal_on_a_device", "tovpal --out d /dev/zero; s=$?; test ! -e d && exit $s", {}, 1,
      "tovpal: /dev/zero: is not a file (a device or a FIFO); nothing is written\n"},
+    // melvar's pack: a FIFO with a writer that never writes would hold the listing for ever.
+    {"pack_is_a_fifo", "{ sleep 3 > fifo & } && melvar ./fifo", {}, 1,
+     "melvar: ./fifo: is not a file (a device or a FIFO); it is not read\n", true},
+    {"pack_links_to_a_device", "ln -s /dev/zero z.roz && melvar z.roz", {}, 1,
+     "melvar: z.roz: is not a file (a device or a FIFO); it is not read\n", true},
     {"keys_from_a_device", "PC98_KEYS=/dev/zero PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
      "pc98: PC98_KEYS: /dev/zero: is not a file (a device or a FIFO)\n"},
     {"keys_from_a_fifo", "PC98_KEYS=fifo PC98_AUDIO=none melvar -S p.roz", {"p.roz"}, 1,
