@@ -221,6 +221,17 @@ TEST(PicMakiFiles, MalformedFilesAreRefusedAndTheScreenKept)
     }
 }
 
+// maki01a.mki's five flag B words cut to 9 bytes: the fifth block's word is half there.
+TEST(PicMakiFiles, AFlagBEndingInsideAWordIsRefused)
+{
+    std::vector<uint8_t> maki = hand_made("maki01a.mki");
+    ASSERT_EQ(maki[32] << 8 | maki[33], 10);
+    maki[33] = 9;
+    maki.erase(maki.begin() + 96 + 1000 + 9);
+    pictures::DecodeResult result = pictures::decode_picture(maki);
+    EXPECT_EQ(result.error, "MAKI01: flag A asks for more of flag B than its 9 bytes");
+}
+
 // A generic picture of one blue dot (a new 24-bit colour, no chain) that its header places at
 // x 640, y 0: it decodes, but nothing of it would be drawn.
 TEST(PicMakiFiles, APicturePlacedWhollyOffTheScreenIsRefused)

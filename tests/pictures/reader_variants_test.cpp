@@ -1,14 +1,18 @@
-// The BMP reader on the header versions and pixel layouts writers use, each pixel's channels
-// worked out by hand (a channel of n bits at value v is v * 255 / (2^n - 1), rounded), and on
-// files cut at each boundary the reader checks and fields one past what it reads.
+// The picture readers alone on the variants writers produce: BMP header versions and pixel
+// layouts, each pixel's channels worked out by hand (a channel of n bits at value v is
+// v * 255 / (2^n - 1), rounded), files cut at each boundary the reader checks and fields one
+// past what it reads; a GIF image placed inside its screen; the largest PNG side.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pictures/decode.h"
+#include "tests/pictures/picture_fixtures.h"
 
 namespace {
 
@@ -266,6 +270,39 @@ TEST(BmpVariants, TheFirstValuePastEachRangeIsRefused)
             EXPECT_TRUE(result) << result.error;
         else
             EXPECT_NE(result.error.find(f.message), std::string::npos) << result.error;
+    }
+}
+
+// A GIF whose one image, 1 x 2 of colours 1 and 2, lies at x 1, y 1 of a 1 x 1 screen: the
+// picture spans both, the rest background (0) and transparent. The LZW codes of 3 bits, low
+// bits first: clear (4), 1, 2, end (5) = 0x8C 0x0A.
+TEST(GifVariants, AnImageBeyondItsScreenWidensThePicture)
+{
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x81, 0, 0,  // screen, 4 colours
+                                      0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+                                      0x2C, 1, 0, 1, 0, 1, 0, 2, 0, 0,  // the image at (1, 1), 1 x 2
+                                      2, 2, 0x8C, 0x0A, 0, 0x3B};
+    pictures::DecodeResult result = pictures::decode_picture(gif);
+    ASSERT_TRUE(result) << result.error;
+    const pictures::Picture& p = result.picture;
+    ASSERT_EQ(p.width, 2);
+    ASSERT_EQ(p.height, 3);
+    EXPECT_EQ(p.pixels, (std::vector<uint8_t>{0, 0, 0, 1, 0, 2}));
+    EXPECT_EQ(p.opaque, (std::vector<uint8_t>{0, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(p.palette.at(2), (pictures::Rgb{0, 255, 0}));
+}
+
+TEST(PngVariants, SidesUpTo20000AreRead)
+{
+    for (auto [width, height, read] : {std::tuple{20000, 1, true}, {20001, 1, false}, {1, 20000, true}, {1, 20001, false}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<uint8_t> rows(size_t(width) * height, 0);
+        pictures::DecodeResult result =
+            pictures::decode_picture(pictures_test::png_file(width, height, PNG_COLOR_TYPE_GRAY, 8, rows));
+        EXPECT_EQ(bool(result), read) << result.error;
+        if (!read) {
+            EXPECT_EQ(result.error.rfind("PNG: ", 0), 0u) << result.error;
+        }
     }
 }
 
