@@ -169,4 +169,70 @@ TEST_P(DiskFormats, EveryWriteLeavesAVolumeMtoolsAndFsckAgreeWith)
 INSTANTIATE_TEST_SUITE_P(Containers, DiskFormats, testing::ValuesIn(formats),
                          [](const testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
 
+// The sectors of a D88 image in the disk's order, found by the test's own reading of the
+// format: the track table at 20h, each sector's 16-byte ID (R at 2, data size at 0Eh).
+Bytes d88_disk(const Bytes& image)
+{
+    Bytes disk;
+    for (size_t t = 0; t < 164; ++t) {
+        size_t at = image[0x20 + t * 4] | image[0x21 + t * 4] << 8 | image[0x22 + t * 4] << 16;
+        if (at == 0)
+            continue;
+        const size_t count = image[at + 4] | image[at + 5] << 8;
+        std::map<int, Bytes> by_number;
+        for (size_t s = 0; s < count; ++s) {
+            const size_t length = image[at + 14] | image[at + 15] << 8;
+            by_number[image[at + 2]] = Bytes(image.begin() + at + 16, image.begin() + at + 16 + length);
+            at += 16 + length;
+        }
+        for (const auto& [number, bytes] : by_number)
+            disk.insert(disk.end(), bytes.begin(), bytes.end());
+    }
+    return disk;
+}
+
+// pc98disk new: each kind is an empty volume that mtools reads and fsck.fat finds sound, and
+// files put into it come back from mtools.
+TEST(NewImages, AreEmptyVolumesMtoolsAndFsckAccept)
+{
+    struct Case {
+        const char* kind;
+        const char* size;
+        size_t file_bytes;
+        std::function<Bytes(const Bytes&)> volume;  // where the volume lies, by the formats
+    } cases[] = {
+        {"fdi", "", 4096 + 1261568, [](const Bytes& f) { return Bytes(f.begin() + 4096, f.end()); }},
+        {"hdm", "", 1261568, [](const Bytes& f) { return f; }},
+        {"d88", "", 0x2B0 + 154 * 8 * (16 + 1024), d88_disk},
+        // 10 MB: 151 cylinders of 8 heads of 17 sectors of 512 bytes; the partition from cylinder 1.
+        {"hdi", "10", 4096 + 151 * 69632, [](const Bytes& f) { return Bytes(f.begin() + 4096 + 69632, f.end()); }},
+        {"nhd", "10", 512 + 151 * 69632, [](const Bytes& f) { return Bytes(f.begin() + 512 + 69632, f.end()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        pc98::test::TempDir scratch;
+        const std::string image = scratch / "new.img";
+        const Outcome made = shell(shell_quoted(pc98disk) + " new " + c.kind + " " + shell_quoted(image) + " " + c.size);
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        write_file(scratch / "a.bin", random_bytes(5000, 1));
+        ASSERT_EQ(shell(shell_quoted(pc98disk) + " put " + shell_quoted(image) + " " + shell_quoted(scratch / "a.bin")).exit_code, 0);
+        const Bytes file = read_file(image);
+        EXPECT_EQ(file.size(), c.file_bytes);
+        write_file(scratch / "check.img", c.volume(file));
+        const auto files = files_by_mtools(scratch / "check.img");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files.at("A.BIN") == random_bytes(5000, 1));
+        EXPECT_EQ(fsck_findings(scratch / "check.img"), "");
+        if (std::string(c.kind) == "hdi") {
+            // The one entry of the partition table, by hand: bootable MS-DOS (A0h), active
+            // (A1h), the IPL and the start at cylinder 1, the end at cylinder 150, its name.
+            const uint8_t entry[32] = {0xA0, 0xA1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 150, 0,
+                                       'M', 'S', '-', 'D', 'O', 'S', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+            EXPECT_TRUE(std::equal(std::begin(entry), std::end(entry), file.begin() + 4096 + 512));
+        }
+        EXPECT_EQ(shell(shell_quoted(pc98disk) + " new " + c.kind + " " + shell_quoted(image) + " " + c.size).exit_code, 1)
+            << "an existing file is never replaced";
+    }
+}
+
 } // namespace

@@ -244,18 +244,22 @@ TEST_F(DiskSafety, ARunWaitsForTheLockOfAnother)
 
 namespace {
 
-// A FIFO or a folder named as the image or as the file to put is refused at once, never read.
+// A FIFO or a folder named as the image or as the file to put is refused at once, never read;
+// the image named as the file to get into is not written over.
 TEST_F(DiskSafety, AFifoOrAFolderIsRefusedWithoutWaiting)
 {
     const std::string image = scratch / "ok.hdm", fifo = scratch / "fifo";
     write_file(image, floppy());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes before = read_file(image);
     for (const std::string& arguments : {"ls " + shell_quoted(fifo), "ls " + shell_quoted(scratch.path()),
-                                         "put " + shell_quoted(image) + " " + shell_quoted(fifo)}) {
+                                         "put " + shell_quoted(image) + " " + shell_quoted(fifo),
+                                         "get " + shell_quoted(image) + " A.BIN " + shell_quoted(image)}) {
         const Outcome refused = shell("timeout 10 " + shell_quoted(pc98disk) + " " + arguments);
         EXPECT_EQ(refused.exit_code, 1) << arguments;
         EXPECT_NE(refused.err.find("pc98disk: "), std::string::npos) << refused.err;
     }
+    EXPECT_TRUE(read_file(image) == before) << "the image was written over";
 }
 
 } // namespace

@@ -195,6 +195,10 @@ void get_file(const Operands& operands, std::ostream& out, std::ostream& err)
         out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         return;
     }
+    struct stat target{}, source{};
+    if (stat(host.c_str(), &target) == 0 && stat(name.path.c_str(), &source) == 0 && target.st_ino == source.st_ino &&
+        target.st_dev == source.st_dev)
+        throw DiskError(host + ": is the image itself, which is not written over");
     write_host_file(host, data, volume.find(path)->written);
 }
 
