@@ -118,6 +118,19 @@ TEST_F(DiskSafety, AnInconsistentVolumeIsNotWrittenButStillListed)
     }
 }
 
+// A size of almost 4 GB on a chain of 4 clusters: get says so, and asks for no such memory.
+TEST_F(DiskSafety, AFileLargerThanItsChainIsRefusedWhenRead)
+{
+    Bytes volume = floppy();
+    volume[root + 31] = 0xF0;
+    const std::string image = scratch / "huge.hdm";
+    write_file(image, volume);
+    const Outcome got = shell("ulimit -v 1000000 && " + shell_quoted(pc98disk) + " get " + shell_quoted(image) +
+                              " A.BIN " + shell_quoted(scratch / "a.out"));
+    EXPECT_EQ(got.exit_code, 1);
+    EXPECT_NE(got.err.find("holds fewer bytes than its size"), std::string::npos) << got.err;
+}
+
 TEST_F(DiskSafety, BrokenContainersAndPartitionTablesAreRefused)
 {
     const Bytes volume = floppy();

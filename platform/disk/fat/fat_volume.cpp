@@ -146,13 +146,14 @@ std::vector<uint8_t> FatVolume::read_file(std::string_view path) const
     const DirectoryEntry& entry = place.slot->entry;
     if (entry.is_folder())
         throw DiskError(quoted(path) + ": is a folder", DosFault::access_denied);
-    std::vector<uint8_t> data(entry.size());
-    if (data.empty())
-        return data;
+    if (entry.size() == 0)
+        return {};
+    // The chain first: a size no chain holds is never allocated.
     const auto clusters = chain(entry.first_cluster(), quoted(path));
-    if (uint64_t(clusters.size()) * layout_.cluster_bytes < data.size())
+    if (uint64_t(clusters.size()) * layout_.cluster_bytes < entry.size())
         throw DiskError(quoted(path) + ": its cluster chain holds fewer bytes than its size, " +
                         std::to_string(entry.size()));
+    std::vector<uint8_t> data(entry.size());
     size_t done = 0;
     for (uint32_t cluster : clusters) {
         const size_t part = std::min<size_t>(layout_.cluster_bytes, data.size() - done);
