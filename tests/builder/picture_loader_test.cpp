@@ -34,6 +34,10 @@ TEST_F(TovTest, EachNamedPositionStartsOneLoaderRun)
         {"'x.pic;", {"[-p0]['x.pic]"}, "'x.pic;\0"s},  // an apostrophe in a list is a name
         {"*;", {"[-p0][]"}, "*;\0"s},                  // nothing named there yet
         {"a" + std::string(15, ':') + "p.pic;", {"[-p0][a]", "[-t][-p15][p.pic]"}, "a:p.pic;\0"s},
+        // A drive is part of its name; a one-letter name before another is not a drive.
+        {"B:\\P\\A.PIC:b:/b.pic;", {"[-p0][B:\\P\\A.PIC]", "[-t][-p1][b:/b.pic]"}, "B:\\P\\A.PIC:b:/b.pic;\0"s},
+        {"a:b.pic;", {"[-p0][a]", "[-t][-p1][b.pic]"}, "a:b.pic;\0"s},
+        {"ab:\\b.pic;", {"[-p0][ab]", "[-t][-p1][\\b.pic]"}, "ab:\\b.pic;\0"s},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(root_ / "picvu.log");
