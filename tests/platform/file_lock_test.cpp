@@ -24,7 +24,14 @@ public:
     {
         std::string command = ": > '" + ready + "'; exec sleep 60";
         const char* argv[] = {"flock", "-o", file.c_str(), "sh", "-c", command.c_str(), nullptr};
-        EXPECT_EQ(posix_spawnp(&pid_, "flock", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        // A process group of its own, so that its sleep goes with it: left behind, the sleep
+        // would hold the test's output open, and the test runner would wait for it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        EXPECT_EQ(posix_spawnp(&pid_, "flock", nullptr, &attributes, const_cast<char**>(argv), environ), 0);
+        posix_spawnattr_destroy(&attributes);
         while (access(ready.c_str(), F_OK) != 0)
             usleep(1000);
     }
@@ -33,7 +40,7 @@ public:
     {
         if (pid_ <= 0)
             return;
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = 0;
     }
