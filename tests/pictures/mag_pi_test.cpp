@@ -109,6 +109,50 @@ TEST(MagPiFiles, MalformedFilesAndFilesOffTheScreenAreRefusedAndTheScreenKept)
     }
 }
 
+// Each file cut one byte short of each part its layout gives: the comment's end, the header,
+// the palette (MAG: 32 bytes behind the comment's 1Ah, then 16 or 256 entries of 3 bytes; Pi:
+// 10 bytes behind the comment's 1Ah and 0, the machine's data, 4 bytes of size, the palette
+// unless the mode's top bit gives the default one).
+TEST(MagPiFiles, FilesCutInsideEachPartSayWhichPart)
+{
+    struct Cut {
+        size_t size;
+        std::string says;
+    };
+    auto mag_cuts = [](const std::vector<uint8_t>& b) {
+        size_t eof = size_t(std::find(b.begin() + 8, b.end(), 0x1A) - b.begin());
+        size_t colours = b.at(eof + 1 + 3) & 0x80 ? 256 : 16;
+        return std::vector<Cut>{{eof, "MAG: the comment has no end (no 1Ah byte)"},
+                                {eof + 1 + 31, "MAG: the file ends inside its header"},
+                                {eof + 1 + 32 + colours * 3 - 1, "MAG: the file ends inside its palette"}};
+    };
+    auto pi_cuts = [](const std::vector<uint8_t>& b) {
+        size_t eof = size_t(std::find(b.begin() + 2, b.end(), 0x1A) - b.begin());
+        size_t zero = size_t(std::find(b.begin() + eof + 1, b.end(), 0) - b.begin());
+        size_t header = zero + 1, machine_data = size_t(b.at(header + 8) << 8 | b.at(header + 9));
+        size_t colours = b.at(header + 3) == 4 ? 16 : 256;
+        std::vector<Cut> cuts{{eof, "Pi: the comment has no end (no 1Ah byte)"},
+                              {zero, "Pi: the comment has no end (no zero byte)"},
+                              {header + 9, "Pi: the file ends inside its header"},
+                              {header + 10 + machine_data + 3, "Pi: the file ends inside its header"}};
+        if (!(b.at(header) & 0x80))
+            cuts.push_back({header + 10 + machine_data + 4 + colours * 3 - 1, "Pi: the file ends inside its palette"});
+        return cuts;
+    };
+    size_t palettes_cut = 0;
+    for (const char* file : {"mag16_offset.mag", "mag256_copies.mag", "pi16_codes.pi", "pi256_default.pi"}) {
+        std::vector<uint8_t> bytes = read_file(mag_pi_folder + "/" + file);
+        bool mag = std::string(file).ends_with(".mag");
+        for (const Cut& c : mag ? mag_cuts(bytes) : pi_cuts(bytes)) {
+            SCOPED_TRACE(std::string(file) + " cut to " + std::to_string(c.size) + " bytes");
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + c.size);
+            EXPECT_EQ(pictures::decode_picture(cut).error, c.says);
+            palettes_cut += c.says.ends_with("palette");
+        }
+    }
+    EXPECT_EQ(palettes_cut, 3u);  // pi256_default.pi alone has no palette of its own
+}
+
 // Every cut of a good file is refused or drawn, never read past: the decoder alone, on each
 // prefix of each file.
 TEST(MagPiFiles, EveryPrefixOfAGoodFileIsRefusedCleanly)

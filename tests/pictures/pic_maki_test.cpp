@@ -221,6 +221,32 @@ TEST(PicMakiFiles, MalformedFilesAreRefusedAndTheScreenKept)
     }
 }
 
+// A generic 24-bit PIC header (mode 0, then the machine in the low nibble of byte 6, the
+// depth, width and height as big-endian words) with no dots behind it: the first machine type
+// past the known ones is refused, and 2048 x 2048 dots are the most read (1985 x 2113 is one
+// more).
+TEST(PicMakiFiles, HeaderFieldsPastWhatIsReadAreRefused)
+{
+    auto header = [](uint8_t machine, uint16_t width, uint16_t height) {
+        return std::vector<uint8_t>{'P', 'I', 'C', 0x1A, 0x00, 0x00, machine, 0x00, 0x18, uint8_t(width >> 8),
+                                    uint8_t(width), uint8_t(height >> 8), uint8_t(height), 0xFF, 0xFF, 0xFF, 0xFF, 1, 1};
+    };
+    const struct {
+        std::vector<uint8_t> file;
+        const char* says;
+    } cases[] = {
+        {header(0x04, 1, 1), "PIC: machine type 4 is not known"},
+        {header(0x0E, 1, 1), "PIC: machine type 14 is not known"},
+        {header(0x0F, 2048, 2048), "PIC: the file ends inside the picture"},
+        {header(0x0F, 1985, 2113), "PIC: 1985 x 2113 dots is too large"},
+        {header(0x0F, 0, 1), "PIC: the picture has no dots"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(pictures::decode_picture(c.file).error.substr(0, std::strlen(c.says)), c.says);
+    }
+}
+
 // maki01a.mki's five flag B words cut to 9 bytes: the fifth block's word is half there.
 TEST(PicMakiFiles, AFlagBEndingInsideAWordIsRefused)
 {
