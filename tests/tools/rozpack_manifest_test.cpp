@@ -83,8 +83,8 @@ TEST(RozpackManifest, RemakingAnUnchangedExtractionGivesTheSameBytes)
     }
 }
 
-// The manifest as editors and people leave it: CR LF line ends, hexadecimal digits in lower
-// case in the reserved bytes and in the escapes. Each makes the
+// The manifest as editors and people leave it: CR LF line ends, a byte order mark before them,
+// hexadecimal digits in lower case in the reserved bytes and in the escapes. Each makes the
 // very pack the manifest was written from.
 TEST(RozpackManifest, EditedManifestsMakeTheSamePack)
 {
@@ -113,6 +113,7 @@ TEST(RozpackManifest, EditedManifestsMakeTheSamePack)
         std::string text;
     } cases[] = {
         {"CR LF", crlf(manifest)},
+        {"a byte order mark and CR LF", "\xEF\xBB\xBF" + crlf(manifest)},
         {"lower-case hexadecimal", lower_hex(manifest)},
         {"lower-case hexadecimal and CR LF", crlf(lower_hex(manifest))},
     };
