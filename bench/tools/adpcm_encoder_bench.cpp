@@ -2,8 +2,8 @@
 // round-trip SNR (encode, decode) against the 8-bit input on speech, music, chords of sawtooth
 // and square waves and white noise, sox's 4-bit ADPCM of the same input as a yardstick, the gap
 // to the least error (found by trying every decoder state at every sample, on the first quarter
-// second: the search is slow), and encoding speed as a multiple of real time. White noise is the
-// search's worst case for speed; it is held to the gap's bar, not the speed's.
+// second: the search is slow), and encoding speed as a multiple of real time. White noise, which
+// jumps almost everywhere, is the search's worst case for speed, and held to every bar but the gain.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ struct Material {
     std::string name;
     int rate;
     std::vector<int8_t> pcm;  // the 8-bit version every encoder aims at
-    bool worst_case = false;  // printed, held to no bar
+    bool noise = false;  // held to no gain over the greedy choice
 };
 
 std::vector<Material> all_material()
@@ -157,14 +157,14 @@ void print_quality_table()
         speech_44100 = speech_44100 || speech_at_44100;
         if (speech_at_44100 && gap > 0.05)
             add_to_list(speech_short_of_best, sound.name);
-        if (sound.worst_case)
-            continue;
         fast_enough = fast_enough && (sound.rate != 44100 || ours.x_realtime >= 20);
+        if (sound.noise)
+            continue;
         // Speech at 44100 Hz, where the greedy choice is already near, is held to its gap instead.
         if (!speech_at_44100 && ours.snr_db - greedy.snr_db < 0.8)
             add_to_list(short_of_gain, sound.name);
     }
-    std::printf("bar: 20x real time or more at 44100 Hz (white noise aside): %s\n", fast_enough ? "met" : "NOT met");
+    std::printf("bar: 20x real time or more at 44100 Hz: %s\n", fast_enough ? "met" : "NOT met");
     std::printf("bar: within 0.1 dB of the best possible on every material: %s%s\n",
                 short_of_best.empty() ? "met" : "NOT met on ", short_of_best.c_str());
     std::printf("bar: a gain of 0.8 dB or more on every material but white noise and speech at 44100 Hz: %s%s\n",

@@ -136,6 +136,16 @@ constexpr size_t error_span = 64;
 // and error_span samples either side of it at least the jump squared over around_share.
 constexpr int jump_share = 8, around_share = 40;
 constexpr size_t jump_ahead = 16;
+// A jump that comes at most big_jump_recent samples after a big one (big_jump or more) finds the
+// step grown already, and widens the window to at most grown_step_window: white noise jumps
+// almost everywhere, and windows as wide as its jumps (up to 8000) kept nearly every state for
+// under 0.03 dB; so it ends within 0.03 dB of the least error at three times the speed (0.05 dB
+// at 800, 0.08 at 600), the chords, whose edges are mostly far apart, as near as before. A cap on
+// every jump's window would not do: a lone square wave's edge wants the whole window (at 1000 it
+// ends 0.8 dB short), its path growing the step ahead of the jump.
+constexpr int big_jump = 96;
+constexpr size_t big_jump_recent = 8;
+constexpr int32_t grown_step_window = 1000;
 // The guide's cost above the cheapest as far as a lane holds it: with an error added it stays
 // below unreached_from.
 constexpr int32_t most_guide_cost = 1 << 18;
@@ -239,7 +249,7 @@ private:
 
     // The window at each sample: as many times the guide's error around it as the chords need,
     // at most cost_window, and wider around a big jump, most of all just ahead of it, where the
-    // best path grows the step early and pays for it until the jump comes.
+    // best path grows the step early and pays for it until the jump comes; less after a big jump.
     static std::vector<int32_t> cost_windows(std::span<const int8_t> target, std::span<const GuideStep> guide)
     {
         std::vector<uint64_t> sums(target.size() + 1, 0);
@@ -251,12 +261,17 @@ private:
             const uint64_t around = (sums[to] - sums[from]) * window_per_error / (to - from);
             windows[t] = int32_t(std::clamp<uint64_t>(around, least_window, cost_window));
         }
+        size_t last_big_jump = 0;  // none yet
         for (size_t t = 1; t < target.size(); ++t) {
             const int jump = std::abs(int(target[t]) - int(target[t - 1]));
-            const int32_t wide = jump * jump / jump_share;
+            const bool step_grown = last_big_jump > 0 && t - last_big_jump <= big_jump_recent;
+            if (jump >= big_jump)
+                last_big_jump = t;
+            const int32_t limit = step_grown ? grown_step_window : unreached;
+            const int32_t wide = std::min(limit, jump * jump / jump_share);
             for (size_t i = t > jump_ahead ? t - jump_ahead : 0; i <= t; ++i)
                 windows[i] = std::max(windows[i], wide);
-            const int32_t around = jump * jump / around_share;
+            const int32_t around = std::min(limit, jump * jump / around_share);
             for (size_t i = t > error_span ? t - error_span : 0; i < std::min(target.size(), t + error_span); ++i)
                 windows[i] = std::max(windows[i], around);
         }
