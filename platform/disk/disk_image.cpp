@@ -16,12 +16,28 @@ ImageName parse_image_name(const std::string& name)
     return {name.substr(0, colon), std::stoi(number)};
 }
 
+namespace {
+
+// What the readers of the container, the partition table and the volume find wrong, said of the image, so
+// that a message about a drive or one of several images names the file.
+template <typename Read>
+auto read_of(const std::string& path, Read read)
+{
+    try {
+        return read();
+    } catch (const DiskError& error) {
+        throw DiskError(path + ": " + error.what(), error.fault);
+    }
+}
+
+} // namespace
+
 DiskImage::DiskImage(const std::string& path, Access access, Notes notes)
     : file_(path, access, notes), access_(access), notes_(std::move(notes)),
-      container_(identify_container(file_.bytes()))
+      container_(read_of(path, [&] { return identify_container(file_.bytes()); }))
 {
     if (container_.medium == Medium::hard_disk)
-        partitions_ = read_partition_table(container_, file_.bytes());
+        partitions_ = read_of(path, [&] { return read_partition_table(container_, file_.bytes()); });
 }
 
 const Partition& DiskImage::choose(std::optional<int> partition) const
@@ -48,7 +64,9 @@ FatVolume& DiskImage::volume(std::optional<int> partition)
         return *made->second;
     if (access_ == Access::write && container_.write_protected)
         throw DiskError(path() + ": the image is write-protected", DosFault::access_denied);
-    auto volume = std::make_unique<FatVolume>(VolumeBytes(file_.bytes(), container_.sectors, first, count, &file_.written()));
+    auto volume = read_of(path(), [&] {
+        return std::make_unique<FatVolume>(VolumeBytes(file_.bytes(), container_.sectors, first, count, &file_.written()));
+    });
     const auto problems = volume->problems();
     if (!problems.empty()) {
         std::string list;

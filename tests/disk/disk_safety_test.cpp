@@ -164,6 +164,7 @@ TEST_F(DiskSafety, BrokenContainersAndPartitionTablesAreRefused)
         const Outcome listing = run("ls " + shell_quoted(image));
         EXPECT_EQ(listing.exit_code, 1);
         EXPECT_NE(listing.err.find(c.words), std::string::npos) << listing.err;
+        EXPECT_NE(listing.err.find(image + ": "), std::string::npos) << listing.err;
         expect_refused(image, c.words);
     }
 }
