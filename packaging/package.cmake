@@ -27,7 +27,7 @@ install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # packages do.
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program tov melvar picvu tovdump rozpack tovpal)
+    foreach(program tov melvar picvu tovdump rozpack tovpal pc98disk)
       execute_process(COMMAND objcopy --remove-section=.comment --remove-section=.note
                               "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}"
                       COMMAND_ERROR_IS_FATAL ANY)
@@ -45,12 +45,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC-9821 graphics and sound pack tools on 
 set(CPACK_PACKAGE_DESCRIPTION "\
 tov builds graphics packs from build scripts and pictures, melvar lists sound
 packs and plays them through the beeper, the SSG or the 86 board, picvu draws
-PNG, GIF, BMP, MAG and Pi pictures on the 640 x 480, 256-colour screen, tovdump
-lists graphics packs and writes their records as PNG or MAG pictures, tovpal
-gives a set of pictures one shared palette, rozpack makes and extracts sound
-packs, and pc98disk moves files in and out of PC-98 disk images. The MS-DOS
-programs run on an emulated
-PC-9821, with real sound and pictures.")
+PNG, GIF, BMP, MAG, MAKI01, Pi and PIC pictures on the 640 x 480 screen,
+tovdump lists graphics packs and writes their records as PNG or MAG pictures,
+tovpal gives a set of pictures one shared palette, rozpack makes and extracts
+sound packs, and pc98disk moves files in and out of PC-98 disk images. The
+MS-DOS programs run on an emulated PC-9821, with real sound and pictures.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -69,4 +69,4 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "$@" > "$l
 jobs=${JOBS:-$(nproc)}
 echo "building with $jobs jobs (log: $logs/build.log)"
 cmake --build build -j"$jobs" > "$logs/build.log" 2>&1 || failed "build" "$logs/build.log"
-echo "built: the programs in build/bin/ ($(cd build/bin && echo tov melvar picvu tovdump rozpack tovpal))"
+echo "built: the programs in build/bin/ ($(cd build/bin && echo tov melvar picvu tovdump rozpack tovpal pc98disk))"
