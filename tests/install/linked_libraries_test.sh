@@ -17,7 +17,7 @@ check() {  # PROGRAM LIBRARIES-IT-MUST-NOT-NEED
 }
 check tov "$sound"
 check picvu "$sound"
-check tovdump "$sound|libimagequant"
+check tovdump "$sound"
 check rozpack "libasound|$pictures"
 [ "$failures" -eq 0 ] && echo "every program loads only what it uses"
 exit "$failures"

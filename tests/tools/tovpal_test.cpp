@@ -135,6 +135,11 @@ TEST(SharedPalette, OptionsGiveWhatTheySay)
         ASSERT_TRUE(c.red % 17 == 0 && c.green % 17 == 0 && c.blue % 17 == 0) << "entry " << e;
     }
     EXPECT_EQ(on_levels.colours[3], (Rgb{1, 2, 3}));
+    // Each gun to the nearest of the 16 levels n x 17, not the one below: 15, 14 and 13 above
+    // a level go up to the next.
+    Picture flat = true_colour(8, 8, [](int, int) { return Rgb{100, 150, 200}; });
+    SharedPalette rounded = shared({flat}, levels);
+    EXPECT_EQ(rounded.colours[rounded.numbers[0][0]], (Rgb{102, 153, 204}));
 
     // Without dithering each colour has one number wherever it stands (tiles of one gradient).
     PaletteRequest few;
