@@ -15,6 +15,7 @@
 #include "tests/pictures/mag_pi_expected.h"
 #include "tests/pictures/picture_fixtures.h"
 #include "pictures/decode.h"
+#include "pictures/mag_writer.h"
 #include "pictures/pi_writer.h"
 #include "tools/tovdump/pack_reader.h"
 
@@ -365,17 +366,25 @@ TEST(MagPiExample, TheBundledPc98ScriptBuildsItsPack)
     EXPECT_EQ(record_screen(read.pack.records[3]), alone);
 }
 
-// Pi pictures from our own writer (odd widths, lines that wrap into the next, long runs and
-// noise, 16 and 256 colours): drawn to their numbers, and read the same by the other reader.
-TEST(MagPiReference, AgreesOnPiPicturesOfManyShapes)
+// Pictures from our own writers: Pi of odd widths, lines that wrap into the next, long runs
+// and noise; MAG rectangles whose edges fall inside a flag byte's dots (8 in 16 colours, 4 in
+// 256) and on them; 16 and 256 colours. Drawn to their numbers at their place, and read the
+// same by the other reader.
+TEST(MagPiReference, AgreesOnPicturesOfManyShapes)
 {
     ScratchFolder scratch;
     const struct {
-        int width, height, colours;
-    } shapes[] = {{1, 6, 16}, {2, 1, 16}, {3, 5, 16}, {7, 9, 256}, {33, 20, 16}, {640, 30, 256}, {700, 490, 16}};
+        const char* format;
+        int x, y, width, height, colours;
+    } shapes[] = {{"pi", 0, 0, 1, 6, 16},      {"pi", 0, 0, 2, 1, 16},     {"pi", 0, 0, 3, 5, 16},
+                  {"pi", 0, 0, 7, 9, 256},     {"pi", 0, 0, 33, 20, 16},   {"pi", 0, 0, 640, 30, 256},
+                  {"pi", 0, 0, 700, 490, 16},  {"mag", 3, 2, 8, 4, 16},   {"mag", 8, 0, 8, 3, 16},
+                  {"mag", 5, 1, 1, 1, 16},     {"mag", 1, 5, 5, 2, 256},   {"mag", 4, 0, 4, 3, 256},
+                  {"mag", 13, 3, 22, 5, 256}};
     uint32_t noise = 1;
     for (const auto& shape : shapes) {
-        SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+        std::string name = std::string(shape.format) + "_" + std::to_string(shape.x) + "_" + std::to_string(shape.width);
+        SCOPED_TRACE(name);
         std::vector<uint8_t> dots = numbers(shape.width, shape.height, [&](int x, int y) {
             noise = noise * 1103515245 + 12345;
             int band = (x / 5 + y / 3) % shape.colours;
@@ -384,15 +393,25 @@ TEST(MagPiReference, AgreesOnPiPicturesOfManyShapes)
         std::vector<pictures::Rgb> palette;
         for (int i = 0; i < shape.colours; ++i)
             palette.push_back({uint8_t(i * 16), uint8_t(255 - i), uint8_t(i * 7)});
-        std::string path = scratch.file("p" + std::to_string(shape.width) + ".pi");
-        write_file(path, pictures::encode_pi(shape.width, shape.height, dots, palette, "shapes"));
+        std::string path = scratch.file(name + "." + shape.format);
+        if (std::string(shape.format) == "pi") {
+            write_file(path, pictures::encode_pi(shape.width, shape.height, dots, palette, "shapes"));
+        } else {
+            pictures::MagPicture mag{shape.x, shape.y, shape.x + shape.width - 1, shape.y + shape.height - 1, dots,
+                                     shape.colours == 256};
+            for (int i = 0; i < shape.colours; ++i)
+                mag.palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+            write_file(path, pictures::encode_mag(mag));
+        }
         pictures::DecodeResult decoded = pictures::decode_picture(read_file(path));
         ASSERT_TRUE(decoded) << decoded.error;
         const pictures::Picture& p = decoded.picture;
+        EXPECT_EQ(p.left, shape.x);
+        EXPECT_EQ(p.top, shape.y);
         int wrong = 0;
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x)
-                wrong += p.pixels[size_t(y) * p.width + x] != dots[size_t(y) * shape.width + x];
+        for (int y = 0; y < shape.height && shape.y + y < p.height; ++y)
+            for (int x = 0; x < shape.width && shape.x + x < p.width; ++x)
+                wrong += p.pixels[size_t(shape.y + y) * p.width + shape.x + x] != dots[size_t(y) * shape.width + x];
         EXPECT_EQ(wrong, 0);
         expect_reference_agrees(path);
     }
