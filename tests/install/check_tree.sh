@@ -77,6 +77,12 @@ examples_print_as_typed() {  # SOURCE.scd RENDERED.txt
   while IFS= read -r line; do
     [ -z "$line" ] || grep -qxF -- "$line" <<<"$shown" || fail "$(basename "$1"): the example line '$line' shows otherwise"
   done < <(awk '/^```/ { code = !code; next } code' "$1" | sed 's/\\\(.\)/\1/g; s/^[[:space:]]*//; s/[[:space:]]*$//')
+  # scdoc takes a backslash before any character as an escape: one meant as typed is \\.
+  while IFS= read -r line; do
+    local unescaped=${line//\\\\/}
+    unescaped=${unescaped//\\[*_]/}
+    [[ $unescaped != *\\* ]] || fail "$(basename "$1"): the example line '$line' loses a backslash (write \\\\ for one)"
+  done < <(awk '/^```/ { code = !code; next } code' "$1")
   while IFS= read -r line; do
     [[ $line == *\\* ]] || continue
     grep -qxF -- "${line//\\/}" <<<"$shown" && fail "$(basename "$1") shows '${line//\\/}' where the README has '$line'"
