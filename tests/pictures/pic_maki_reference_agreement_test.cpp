@@ -106,18 +106,13 @@ void expect_agreement(const std::filesystem::path& path)
                                      ", reference " + rgb_text(want[0], want[1], want[2]));
     }
     // True colour: where the picture has dots, the entry picvu's quantiser chose shows the
-    // picture's colour; around a placed picture picvu may paint its transparent number, which
-    // none of the picture's dots uses.
-    std::vector<bool> used_by_dots(256, false);
-    for (int i = 0; i < P; ++i)
-        if (entries == 0 && dump[drawn_at + i])
-            used_by_dots[vram[i]] = true;
+    // picture's colour; around a placed picture the cleared screen stays as it is.
     for (int i = 0; i < P; ++i) {
         const std::string at = "(" + std::to_string(i % W) + "," + std::to_string(i / W) + ")";
         if (entries == 0 && !dump[drawn_at + i]) {
-            if (vram[i] != 0 && used_by_dots[vram[i]])
+            if (vram[i] != 0)
                 pixel_differences.note(at + ": picvu colour " + std::to_string(vram[i]) +
-                                       " where the reference draws nothing, a colour of the picture's dots");
+                                       " where the reference draws nothing");
             continue;
         }
         if (entries != 0) {

@@ -143,9 +143,11 @@ void for_each_run(const pictures::Picture& picture, uint32_t start, uint32_t len
 {
     uint32_t end = start + length;
     constexpr uint32_t width = pictures::screen_width;
-    for (uint32_t y = start / width; y < uint32_t(picture.height) && y * width < end; ++y) {
+    // A placed picture's dots begin at its place: what lies above and left of it is not the
+    // picture's, and the screen keeps what it shows there.
+    for (uint32_t y = std::max(start / width, uint32_t(picture.top)); y < uint32_t(picture.height) && y * width < end; ++y) {
         uint32_t line = y * width;
-        uint32_t from = std::max(start, line), to = std::min(end, line + uint32_t(picture.width));
+        uint32_t from = std::max(start, line + uint32_t(picture.left)), to = std::min(end, line + uint32_t(picture.width));
         if (from < to)
             put(from - start, size_t(y) * picture.width + (from - line), to - from);
     }
@@ -159,7 +161,7 @@ void draw_alone(const pictures::Picture& picture)
         write_palette_entry(uint8_t(i), picture.palette[i]);
     if (picture.reserves_transparent_number)
         write_palette_entry(pictures::transparent_number, pictures::transparent_entry_colour);
-    if (picture.width == pictures::screen_width) {  // its lines are the screen's first lines
+    if (picture.width == pictures::screen_width && picture.left == 0 && picture.top == 0) {  // the screen's first lines
         show_top(picture.pixels);
         return;
     }
