@@ -168,6 +168,83 @@ TEST(PortableDecoder, RefusesWhatTheCodecRefuses)
     }
 }
 
+// A pack of one palette record at 43: names_length 1 at 44, palette_offset at 46,
+// palette_length at 48, the names' zero at 50, then `bytes` palette bytes.
+Bytes pack_with_palette(unsigned offset, unsigned length, size_t bytes)
+{
+    Bytes pack = {'T', 'O', 'V', 0, 0, 0, 0, 0};
+    pack.resize(40, 0);
+    pack.insert(pack.end(), {1, 0, 0, 0, 1, 0, uint8_t(offset), uint8_t(offset >> 8), uint8_t(length),
+                             uint8_t(length >> 8), 0});
+    for (size_t i = 0; i < bytes; ++i)
+        pack.push_back(uint8_t(i * 7));
+    return pack;
+}
+
+// Each header field of a record at the last value a reader takes and at the first it refuses
+// (pack_with_stream's image record at 43: kind, names_length at 44, data_length at 46, x1, y1,
+// x2, y2 at 48 to 54, the names at 56): both readers read the one alike and refuse the other at
+// the field's offset.
+TEST(PortableDecoder, BothTakeTheLastValueOfEachRangeAndRefuseTheNext)
+{
+    auto image = [](size_t at, Bytes bytes) {
+        Bytes pack = pack_with_stream({0xFB, 0x00, 0xFF});
+        std::copy(bytes.begin(), bytes.end(), pack.begin() + long(at));
+        return pack;
+    };
+    auto names = [](uint8_t kind, Bytes list) {
+        Bytes pack = pack_with_stream({0xFB, 0x00, 0xFF});
+        pack[43] = kind;
+        pack[44] = uint8_t(list.size());
+        pack.erase(pack.begin() + 56);
+        pack.insert(pack.begin() + 56, list.begin(), list.end());
+        return pack;
+    };
+    const struct {
+        const char* what;
+        Bytes pack;
+        long fault;          // -1: read
+        const char* c_says = "";  // the start of the portable decoder's reason
+    } cases[] = {
+        {"palette_offset 765", pack_with_palette(765, 3, 3), -1},
+        {"palette_offset 768", pack_with_palette(768, 3, 3), 46, "a header field is out of its range"},
+        {"palette_offset 4", pack_with_palette(4, 3, 3), 46, "a header field is out of its range"},
+        {"palette_length 768", pack_with_palette(0, 768, 768), -1},
+        {"palette_length 771", pack_with_palette(0, 771, 771), 48, "a header field is out of its range"},
+        {"palette_length 5", pack_with_palette(0, 5, 5), 48, "a header field is out of its range"},
+        {"palette bytes one short", pack_with_palette(0, 6, 5), 51, "it runs past the end of the file"},
+        {"palette_length 0", pack_with_palette(0, 0, 0), -1},
+        {"kind 3 with one name list", image(43, {3}), 56, "the names do not end"},
+        {"kind 3 with two name lists", names(3, {'a', ';', 0, 0}), -1},
+        {"kind 3 with three name lists", names(3, {0, 0, 0}), 58, "the names do not end"},
+        {"kind 1 with two name lists", names(1, {'a', ';', 0, 0}), 59, "the names do not end"},
+        {"kind 4", image(43, {4}), 43, "a record kind"},
+        {"x1 -1", image(48, {0xFF, 0xFF}), 48, "a header field is out of its range"},
+        {"y1 -1", image(50, {0xFF, 0xFF}), 48, "a header field is out of its range"},
+        {"x2 640", image(52, {0x80, 2}), 48, "a header field is out of its range"},
+        {"y2 480", image(54, {0xE0, 1}), 48, "a header field is out of its range"},
+        {"x1 past x2", image(48, {0x80, 2}), 48, "a header field is out of its range"},
+        {"y1 past y2", image(50, {0xE0, 1}), 48, "a header field is out of its range"},
+        {"a rectangle of one pixel at 639, 479", image(48, {0x7F, 2, 0xDF, 1}), -1},
+        {"data_length 1", image(46, {1, 0}), 57, "a header field is out of its range"},
+        {"data_length 0", image(46, {0, 0}), 57, "a header field is out of its range"},
+        {"names_length 0", image(44, {0, 0}), 56, "the names do not end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackView cpp = view_with_cpp(c.pack), portable = view_with_c(c.pack);
+        EXPECT_EQ(cpp.ok, c.fault < 0) << cpp.why << " at " << cpp.fault;
+        EXPECT_EQ(portable.ok, c.fault < 0) << portable.why << " at " << portable.fault;
+        if (c.fault >= 0) {
+            EXPECT_EQ(cpp.fault, uint32_t(c.fault)) << cpp.why;
+            EXPECT_EQ(portable.fault, uint32_t(c.fault)) << portable.why;
+            EXPECT_EQ(portable.why.rfind(c.c_says, 0), 0u) << portable.why;
+        } else {
+            expect_same_views(cpp, portable, c.what);
+        }
+    }
+}
+
 // What no reader checks, and so no reader may refuse: both read these packs, and alike.
 TEST(PortableDecoder, ReadsWhatTheFormatLeavesUnchecked)
 {
