@@ -12,6 +12,7 @@
 
 #include "tests/pictures/pack_bytes.h"
 #include "tests/pictures/picture_fixtures.h"
+#include "pictures/decode.h"
 #include "pictures/png_writer.h"
 
 using namespace pictures_test;
@@ -206,6 +207,54 @@ std::vector<std::string> note_lines(const std::string& out)
             notes.push_back(line.starts_with("record ") ? line.substr(0, line.find(' ', 7)) : line);
     }
     return notes;
+}
+
+// A palette record for entries 255 and 0 (palette_offset 765, wrapping), then two records of
+// two pixels at (100,50) and (101,50): colours 0 and 1, then 16 and 15. The listing notes the
+// numbers the palette leaves unset; with --indexed the undrawn pixels take the lowest entry
+// neither uses (2, then 0), alone transparent; with --mag a record is a 16-colour MAG while its
+// numbers stay below 16, else a 256-colour one.
+TEST(TovdumpViews, TheNotesTheFreeEntryAndTheMagColoursFollowTheNumbersUsed)
+{
+    PackBytes p;
+    p.header("free").description("");
+    p.palette_record("p;\0"s, 765, {1, 2, 3, 4, 5, 6});
+    p.image_record(1, "a;\0"s, 0, 0, 639, 479, stream_of({0xF4, 0x64, 0x7D, 0xF2, 0x00, 0x01}), 0);
+    p.image_record(1, "b;\0"s, 0, 0, 639, 479, stream_of({0xF4, 0x64, 0x7D, 0xF2, 0x10, 0x0F}), 0);
+    ScratchFolder folder;
+    write_file(folder.file("p.tov"), p.bytes);
+    const TovdumpRun run = run_tovdump({folder.file("p.tov"), "--png", folder.file("png"), "--indexed", "--mag",
+                                        folder.file("mag")});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("entries 255-0"), std::string::npos) << run.out;
+    const std::vector<std::string> notes = {
+        "record 0", "record 1",
+        "  note: 1 of the 2 colour numbers it draws is not set by the palette records before it; it shows as grey",
+        "record 2",
+        "  note: 2 of the 2 colour numbers it draws are not set by the palette records before it; they show as grey"};
+    EXPECT_EQ(note_lines(run.out), notes) << run.out;
+    const struct {
+        const char* png;
+        const char* mag;
+        int left, right, undrawn;
+        Bytes alphas;
+        size_t mag_colours;
+    } records[] = {{"001-normal.png", "001n.mag", 0, 1, 2, {255, 255, 0}, 16},
+                   {"002-normal.png", "002n.mag", 16, 15, 0, {0}, 256}};
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.png);
+        const std::optional<ReadPng> png = read_png(folder.file("png/") + r.png);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->at(100, 50), r.left);
+        EXPECT_EQ(png->at(101, 50), r.right);
+        EXPECT_EQ(png->at(0, 0), r.undrawn);
+        EXPECT_EQ(png->alphas, r.alphas);
+        const pictures::DecodeResult mag = pictures::decode_picture(read_file(folder.file("mag/") + r.mag));
+        ASSERT_TRUE(mag) << mag.error;
+        EXPECT_EQ(mag.picture.pixels.at(50 * 640 + 100), r.left);
+        EXPECT_EQ(mag.picture.pixels.at(50 * 640 + 101), r.right);
+        EXPECT_EQ(mag.picture.palette.size(), r.mag_colours);
+    }
 }
 
 TEST(TovdumpViews, TheListingNotesColourNumbersThePaletteLeavesUnset)
