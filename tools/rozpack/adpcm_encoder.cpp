@@ -9,6 +9,14 @@
 
 #include "playback/adpcm.h"
 
+// On x86-64 the step has a second build for processors with SSE4.1, chosen when the program
+// loads: its lanes' minimum is one instruction instead of four (a tenth less time on the chords).
+#if defined(__x86_64__)
+#define SEARCH_STEP_CLONES __attribute__((target_clones("sse4.1", "default")))
+#else
+#define SEARCH_STEP_CLONES
+#endif
+
 namespace rozpack {
 namespace {
 
@@ -205,7 +213,7 @@ private:
 
     // Every kept state's codes, into the following rows, errors added. A lane farther from the
     // target than `reach` costs more than the window above any path, so no code goes there.
-    void step(int target_lane, int reach)
+    SEARCH_STEP_CLONES void step(int target_lane, int reach)
     {
         const auto& moves = code_moves();
         next_lo_.fill(256);
@@ -242,8 +250,13 @@ private:
             error[p] = (p - target_lane) * (p - target_lane) << parent_bits;
         for (int j = 0; j < 49; ++j) {
             int32_t* const row = (*following_)[j].data();
-            for (int p = next_lo_[j]; p <= next_hi_[j]; ++p)
+            const int lo = next_lo_[j], hi = next_hi_[j];  // locals, which the rows cannot alias
+            int32_t least = unreached;
+            for (int p = lo; p <= hi; ++p) {
                 row[p] += error[p];
+                least = std::min(least, row[p]);
+            }
+            row_least_[j] = least;
         }
     }
 
@@ -319,6 +332,7 @@ private:
                                     (last_guide_k_ << 4 | guide.code);
         if (guide_value < rows[gk][gq]) {
             rows[gk][gq] = guide_value;
+            row_least_[gk] = std::min(row_least_[gk], guide_value);
             if (gq == 0 || gq == 255)
                 tail_[gk][gq == 255] = uint8_t(last_guide_q_);
         }
@@ -331,11 +345,13 @@ private:
         int32_t cheapest_value = unreached;
         for (int j = 0; j < 49; ++j) {
             const int32_t* const row = rows[j].data();
-            int best = next_lo_[j];
-            for (int p = next_lo_[j] + 1; p <= next_hi_[j]; ++p)
-                best = row[p] < row[best] ? p : best;
+            const int lo = next_lo_[j], hi = next_hi_[j];
+            // The first lane holding the row's least value, found as the errors were added.
+            int best = lo;
+            while (best < hi && row[best] != row_least_[j])
+                ++best;
             row_best[j] = best;
-            if (next_lo_[j] <= next_hi_[j] && row[best] < cheapest_value) {
+            if (lo <= hi && row[best] < cheapest_value) {
                 cheapest_value = row[best];
                 cheapest_k_ = j;
                 cheapest_q_ = best;
@@ -418,6 +434,7 @@ private:
     Rows* current_ = nullptr;
     Rows* following_ = nullptr;
     std::array<int, 49> lo_{}, hi_{}, next_lo_{}, next_hi_{};
+    std::array<int32_t, 49> row_least_{};  // each following row's least value
     std::array<std::array<uint8_t, 2>, 49> tail_{};  // the source lane of each row's clamped ends
     int last_guide_k_ = 0, last_guide_q_ = 128;
     int32_t window_ = cost_window;  // at this sample
