@@ -204,7 +204,7 @@ TEST(Tovdump, AFileThatIsNoPackIsNeitherListedNorDrawn)
         std::vector<uint8_t> file;
         const char* message;
     } cases[] = {
-        {sound_pack, "offset 0: not a graphics pack"},
+        {sound_pack, "offset 0: a sound pack (\"ROZ\" at its start), not a graphics pack: melvar lists and plays it"},
         {{script.begin(), script.end()}, "offset 3: a build script (text after \"TOV\", where a pack has five zero "
                                          "bytes), not a graphics pack: tov builds the pack it names"},
     };

@@ -52,6 +52,8 @@ std::string text(std::span<const uint8_t> bytes)
 void read_header(Cursor& in, GraphicsPack& pack)
 {
     auto header = in.take(header_size, "the header");
+    if (std::memcmp(header.data(), "ROZ", 3) == 0)
+        throw Fault{0, "a sound pack (\"ROZ\" at its start), not a graphics pack: melvar lists and plays it"};
     if (std::memcmp(header.data(), "TOV", 3) != 0)
         throw Fault{0, "not a graphics pack (no \"TOV\" at its start)"};
     auto title = header.subspan(title_offset, title_size);
