@@ -29,8 +29,11 @@ void read_pack_header()
 {
     uint8_t magic[magic_field_length];
     char author[author_length + 1] = {};
-    if (read_pack_some(magic, sizeof magic) < 3 || magic[0] != 'R' || magic[1] != 'O' ||
-        magic[2] != 'Z')
+    const uint32_t got = read_pack_some(magic, sizeof magic);
+    if (got >= 3 && magic[0] == 'T' && magic[1] == 'O' && magic[2] == 'V')
+        fail_broken_pack(0, "a graphics pack or a build script (\"TOV\" at its start), not a sound pack: "
+                            "tovdump lists a graphics pack, tov builds one from a script");
+    if (got < 3 || magic[0] != 'R' || magic[1] != 'O' || magic[2] != 'Z')
         fail_broken_pack(0, "not a sound pack (no \"ROZ\" at its start)");
     // A header cut short is a broken pack as well.
     if (pack_bytes_left() < author_length)
