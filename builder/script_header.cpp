@@ -50,6 +50,8 @@ std::string reason_of(pc98::dos::Error error, const char* name)
     switch (error) {
     case pc98::dos::Error::sharing_violation: return "it is being written by " + pc98::dos::lock_holder(name);
     case pc98::dos::Error::path_not_found: return "its folder does not exist";
+    case pc98::dos::Error::file_not_found: return "no file can be made by that name (a link to a folder that does not exist?)";
+    case pc98::dos::Error::drive_not_ready: return "its drive is not ready";
     case pc98::dos::Error::access_denied: return "access denied";
     case pc98::dos::Error::too_many_open_files: return "too many open files";
     default: return "DOS error " + std::to_string(unsigned(error));

@@ -110,9 +110,20 @@ TEST_F(TovTest, DescriptionMustFitTheNameBuffer)
 
 TEST_F(TovTest, PackFileThatCannotBeCreatedIsReported)
 {
-    TovRun run = run_script(script_lines({"TOV", "no_such_dir/out.pak", "T", ".", "end"}));
-    EXPECT_EQ(run.out, "no_such_dir/out.pak" + sj(" が作成できません\n"));
-    EXPECT_EQ(run.exit_code, 1);
+    std::filesystem::create_symlink("gone/out.pak", work_ / "dangling.pak");
+    std::filesystem::create_directory(work_ / "sub");
+    const std::pair<std::string, std::string> cases[] = {
+        {"no_such_dir/out.pak", "its folder does not exist"},
+        {"dangling.pak", "no file can be made by that name (a link to a folder that does not exist?)"},
+        {"sub", "access denied"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        TovRun run = run_script(script_lines({"TOV", name, "T", ".", "end"}));
+        EXPECT_EQ(run.out, name + sj(" が作成できません\n"));
+        EXPECT_NE(run.err.find("cannot be created: " + reason + "\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.exit_code, 1);
+    }
 }
 
 TEST_F(TovTest, FailedWriteIsReported)
