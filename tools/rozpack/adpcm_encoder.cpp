@@ -340,23 +340,21 @@ private:
         next_hi_[gk] = std::max(next_hi_[gk], gq);
         last_guide_k_ = gk;
         last_guide_q_ = gq;
-        // Each row's cheapest lane, and the cheapest of all.
-        std::array<int, 49> row_best;
-        int32_t cheapest_value = unreached;
-        for (int j = 0; j < 49; ++j) {
-            const int32_t* const row = rows[j].data();
-            const int lo = next_lo_[j], hi = next_hi_[j];
-            // The first lane holding the row's least value, found as the errors were added.
-            int best = lo;
-            while (best < hi && row[best] != row_least_[j])
+        // The cheapest of all, from each row's least value (found as the errors were added); the
+        // lane holding it is looked for only where it is needed.
+        const auto least_lane = [&](int j) {
+            int best = next_lo_[j];
+            while (best < next_hi_[j] && rows[j][best] != row_least_[j])
                 ++best;
-            row_best[j] = best;
-            if (lo <= hi && row[best] < cheapest_value) {
-                cheapest_value = row[best];
+            return best;
+        };
+        int32_t cheapest_value = unreached;
+        for (int j = 0; j < 49; ++j)
+            if (next_lo_[j] <= next_hi_[j] && row_least_[j] < cheapest_value) {
+                cheapest_value = row_least_[j];
                 cheapest_k_ = j;
-                cheapest_q_ = best;
             }
-        }
+        cheapest_q_ = least_lane(cheapest_k_);
         const int32_t cheapest = cheapest_value >> parent_bits;
         const int32_t shift = cheapest << parent_bits, last_kept = (window_ + 1) << parent_bits;
         const int32_t guide_kept = rows[gk][gq] - shift;
@@ -365,13 +363,15 @@ private:
             int lo = next_lo_[j], hi = next_hi_[j];
             if (lo > hi)
                 continue;
-            const int32_t best_kept = row[row_best[j]] - shift;
+            // A row's cheapest lane is kept beyond the window too.
+            const int32_t best_kept = row_least_[j] - shift;
+            const int best = reached(best_kept) && best_kept >= last_kept ? least_lane(j) : -1;
             for (int p = lo; p <= hi; ++p) {
                 const int32_t value = row[p] - shift;
                 row[p] = value < last_kept ? value : unreached;
             }
-            if (reached(best_kept))
-                row[row_best[j]] = best_kept;
+            if (best >= 0)
+                row[best] = best_kept;
             if (j == gk)
                 row[gq] = guide_kept;
             while (lo <= hi && row[lo] == unreached)
