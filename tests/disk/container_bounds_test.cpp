@@ -1,0 +1,89 @@
+// The container readers at the edges of what their headers give, on images from the tests' own
+// writers: the whole image read, one byte less refused (or not taken for the format), a header
+// field one past what the reader takes refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/disk/container.h"
+#include "platform/disk/disk_error.h"
+#include "tests/disk/test_images.h"
+
+namespace {
+
+using namespace disk_test;
+using Reader = std::function<std::optional<pc98::disk::Container>(pc98::disk::ContainerBytes)>;
+
+void put32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(value >> (8 * i));
+}
+uint32_t get32(const Bytes& bytes, size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+}
+
+Bytes cut(Bytes bytes, size_t less)
+{
+    bytes.resize(bytes.size() - less);
+    return bytes;
+}
+
+TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
+{
+    const DiskShape floppy{77, 2, 8, 1024}, hard_disk{4, 2, 17, 512};
+    const Bytes fdi = wrap_fdi(random_bytes(floppy.bytes(), 1), floppy).bytes;
+    const Bytes d88 = wrap_d88(random_bytes(floppy.bytes(), 2), floppy).bytes;
+    const Bytes nhd = wrap_nhd(random_bytes(3 * 2 * 17 * 512, 3), hard_disk).bytes;
+    // FDI: data_size at 12 one byte short of the geometry's sectors, the file cut to match.
+    Bytes fdi_short = cut(fdi, 1);
+    put32(fdi_short, 12, get32(fdi, 12) - 1);
+    // D88: the disk's size at 1Ch one byte short: the last sector's data runs past it.
+    Bytes d88_short = d88;
+    put32(d88_short, 0x1C, get32(d88, 0x1C) - 1);
+    // NHD: the header's size at 110h just below the 120h bytes of the header itself.
+    Bytes nhd_inside = nhd;
+    put32(nhd_inside, 0x110, 0x11F);
+    const struct {
+        const char* what;
+        Reader read;
+        Bytes image;
+        const char* refusal;  // nullptr: read; "": not taken for the format
+    } cases[] = {
+        {"FDI", pc98::disk::read_fdi_or_hdi, fdi, nullptr},
+        {"FDI data one byte short", pc98::disk::read_fdi_or_hdi, fdi_short,
+         "FDI header's geometry needs 1261568 bytes of sectors, the image holds 1261567"},
+        {"FDI file one byte short", pc98::disk::read_fdi_or_hdi, cut(fdi, 1), ""},
+        {"D88", pc98::disk::read_d88, d88, nullptr},
+        {"D88 disk one byte short", pc98::disk::read_d88, d88_short, "runs past the end of the disk"},
+        {"D88 file one byte short", pc98::disk::read_d88, cut(d88, 1), ""},
+        {"NHD", pc98::disk::read_nhd, nhd, nullptr},
+        {"NHD file one byte short", pc98::disk::read_nhd, cut(nhd, 1), "NHD image is shorter than its header"},
+        {"NHD header of 11Fh bytes", pc98::disk::read_nhd, nhd_inside, "NHD image is shorter than its header"},
+        {"NHD cut inside its header", pc98::disk::read_nhd, cut(nhd, nhd.size() - 0x11F), "NHD image ends inside its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<pc98::disk::Container> container;
+        std::string error;
+        try {
+            container = c.read(c.image);
+        } catch (const pc98::disk::DiskError& e) {
+            error = e.what();
+        }
+        if (!c.refusal) {
+            EXPECT_TRUE(container) << error;
+        } else if (!*c.refusal) {
+            EXPECT_FALSE(container);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_FALSE(container);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+    }
+}
+
+} // namespace
