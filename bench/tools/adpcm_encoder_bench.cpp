@@ -175,7 +175,8 @@ void print_quality_table()
     std::fflush(stdout);
 }
 
-// Seconds of sound encoded per second: the multiple of real time.
+// Seconds of sound encoded per second of wall-clock time (the search's threads are not the
+// benchmark's, so its own thread's CPU time would flatter it): the multiple of real time.
 void encode_benchmark(benchmark::State& state, const Material& sound,
                       std::vector<uint8_t> (*encode)(std::span<const int8_t>))
 {
@@ -190,10 +191,12 @@ void register_benchmarks()
     for (const Material& sound : material()) {
         benchmark::RegisterBenchmark(("encode_search/" + sound.name).c_str(),
                                      [&sound](benchmark::State& state) { encode_benchmark(state, sound, rozpack::encode_adpcm); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("encode_greedy/" + sound.name).c_str(),
                                      [&sound](benchmark::State& state) { encode_benchmark(state, sound, rozpack::encode_adpcm_greedy); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 
