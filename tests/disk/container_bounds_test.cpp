@@ -1,8 +1,9 @@
 // The container readers at the edges of what their headers give, on images from the tests' own
-// writers: the whole image read, one byte less refused (or not taken for the format), a header
-// field one past what the reader takes refused.
+// writers: the whole image read, one byte less (or more, where the size tells the format)
+// refused or not taken for the format, a header field one past what the reader takes refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,17 @@ TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
     // NHD: the header's size at 110h just below the 120h bytes of the header itself.
     Bytes nhd_inside = nhd;
     put32(nhd_inside, 0x110, 0x11F);
+    const Bytes thd = wrap_thd(random_bytes(2 * 8 * 33 * 256, 4), 3).bytes;
+    Bytes thd_marked = thd;  // header bytes 2 to 255 are zero in a THD
+    thd_marked[2] = 1;
+    // NFD r1: the last track's header (pointer at 120h + 4 x 153) moved to the file's last 16
+    // bytes, or to 31 bytes before the end where it gives one sector ID (16 bytes more).
+    const Bytes nfd = wrap_nfd_r1(random_bytes(floppy.bytes(), 5), floppy).bytes;
+    Bytes nfd_header_past = nfd, nfd_ids_past = nfd;
+    put32(nfd_header_past, 0x120 + 4 * 153, uint32_t(nfd.size() - 15));
+    put32(nfd_ids_past, 0x120 + 4 * 153, uint32_t(nfd.size() - 31));
+    std::fill(nfd_ids_past.end() - 31, nfd_ids_past.end() - 27, 0);
+    nfd_ids_past[nfd.size() - 31] = 1;  // one sector, no special record
     const struct {
         const char* what;
         Reader read;
@@ -63,6 +75,15 @@ TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
         {"NHD", pc98::disk::read_nhd, nhd, nullptr},
         {"NHD file one byte short", pc98::disk::read_nhd, cut(nhd, 1), "NHD image is shorter than its header"},
         {"NHD header of 11Fh bytes", pc98::disk::read_nhd, nhd_inside, "NHD image is shorter than its header"},
+        {"THD", pc98::disk::read_thd, thd, nullptr},
+        {"THD file one byte short", pc98::disk::read_thd, cut(thd, 1), ""},
+        {"THD file one byte long", pc98::disk::read_thd, [&] { Bytes b = thd; b.push_back(0); return b; }(), ""},
+        {"THD with byte 2 of its header set", pc98::disk::read_thd, thd_marked, ""},
+        {"NFD r1", pc98::disk::read_nfd, nfd, nullptr},
+        {"NFD r1 track header one byte past the end", pc98::disk::read_nfd, nfd_header_past,
+         "NFD track 153 header lies past the end of the image"},
+        {"NFD r1 sector ID one byte past the end", pc98::disk::read_nfd, nfd_ids_past,
+         "NFD track 153 IDs run past the end of the image"},
         {"NHD cut inside its header", pc98::disk::read_nhd, cut(nhd, nhd.size() - 0x11F), "NHD image ends inside its header"},
     };
     for (const auto& c : cases) {
