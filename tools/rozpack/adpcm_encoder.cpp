@@ -226,6 +226,14 @@ private:
             int32_t* const src = (*current_)[k].data();
             for (int code = 0; code < 16; ++code) {
                 const auto [d, j] = moves[k][code];
+                // Where the code takes the row, clamped; most codes of a big step miss the target's
+                // reach (on white noise six in seven), and are passed over at once.
+                const int to_lo = std::max(std::clamp(lo + d, 0, 255), near_lo),
+                          to_hi = std::min(std::clamp(hi + d, 0, 255), near_hi);
+                if (to_lo > to_hi)
+                    continue;
+                next_lo_[j] = std::min(next_lo_[j], to_lo);
+                next_hi_[j] = std::max(next_hi_[j], to_hi);
                 int32_t* const dst = (*following_)[j].data();
                 const int32_t tag = k << 4 | code;
                 // Lanes 1..254 straight; the ends take every source the range clamps there.
@@ -236,12 +244,6 @@ private:
                     clamped_end(src, std::max(lo, 255 - d), hi, dst, 255, tag, tail_[j][1]);
                 if (near_lo == 0)
                     clamped_end(src, lo, std::min(hi, -d), dst, 0, tag, tail_[j][0]);
-                const int to_lo = std::max(std::clamp(lo + d, 0, 255), near_lo),
-                          to_hi = std::min(std::clamp(hi + d, 0, 255), near_hi);
-                if (to_lo <= to_hi) {
-                    next_lo_[j] = std::min(next_lo_[j], to_lo);
-                    next_hi_[j] = std::max(next_hi_[j], to_hi);
-                }
             }
             std::fill(src + lo, src + hi + 1, unreached);
         }
