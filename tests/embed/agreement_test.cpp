@@ -130,6 +130,7 @@ TEST(PortableDecoder, DecodesTheWorkedExampleOfTheFormatsDocument)
 struct RuleBreak {
     const char* name;
     Bytes pack;
+    const char* why = nullptr;  // where a slip would still fault at the same place: the reason
 };
 
 // Each rule a stream keeps, broken once, in a pack of one image record.
@@ -142,6 +143,9 @@ std::vector<RuleBreak> rule_breaks()
         {"code 0xFE", pack_with_stream({0xFB, 0x00, 0xFE})},
         {"a copy reading a pixel not drawn", pack_with_stream({0xF5, 0x00, 0x01})},
         {"a copy before the band", pack_with_stream({0xF3, 0xFF, 0x4E})},
+        // At pixel 638, 639 back (code 41h) is the pixel before the band.
+        {"a copy from the pixel before the band", pack_with_stream({0xF4, 0x7E, 0x02, 0x41}),
+         "the copy's source starts before the band"},
         {"a copy word below 553", pack_with_stream({0xFB, 0x00, 0x0C, 0x28, 0x02})},
         {"a copy past the band", pack_with_stream({0xFB, 0x00, 0x0C, 0x00, 0x7D})},
         {"a left form on the first pair", pack_with_stream({0xD0})},
@@ -165,6 +169,10 @@ TEST(PortableDecoder, RefusesWhatTheCodecRefuses)
         EXPECT_FALSE(cpp.ok) << c.name;
         EXPECT_FALSE(portable.ok) << c.name;
         EXPECT_EQ(portable.fault, cpp.fault) << c.name << ": " << portable.why << " / " << cpp.why;
+        if (c.why) {
+            EXPECT_NE(cpp.why.find(c.why), std::string::npos) << c.name << ": " << cpp.why;
+            EXPECT_NE(portable.why.find(c.why), std::string::npos) << c.name << ": " << portable.why;
+        }
     }
 }
 
