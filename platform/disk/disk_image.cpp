@@ -19,14 +19,15 @@ ImageName parse_image_name(const std::string& name)
 namespace {
 
 // What the readers of the container, the partition table and the volume find wrong, said of the image, so
-// that a message about a drive or one of several images names the file.
+// that a message about a drive or one of several images names the file. An image that cannot
+// be read is, to a program, a drive with no disk in it: not ready.
 template <typename Read>
 auto read_of(const std::string& path, Read read)
 {
     try {
         return read();
     } catch (const DiskError& error) {
-        throw DiskError(path + ": " + error.what(), error.fault);
+        throw DiskError(path + ": " + error.what(), error.fault == DosFault::none ? DosFault::not_ready : error.fault);
     }
 }
 
@@ -46,8 +47,8 @@ const Partition& DiskImage::choose(std::optional<int> partition) const
         if (partition ? p.index == *partition : p.is_dos())
             return p;
     if (partition)
-        throw DiskError(path() + ": no partition " + std::to_string(*partition));
-    throw DiskError(path() + ": no MS-DOS partition");
+        throw DiskError(path() + ": no partition " + std::to_string(*partition), DosFault::not_ready);
+    throw DiskError(path() + ": no MS-DOS partition", DosFault::not_ready);
 }
 
 FatVolume& DiskImage::volume(std::optional<int> partition)
@@ -58,7 +59,7 @@ FatVolume& DiskImage::volume(std::optional<int> partition)
         first = chosen.first_byte;
         count = chosen.byte_count;
     } else if (partition && *partition != 0) {
-        throw DiskError(path() + ": a floppy has no partition " + std::to_string(*partition));
+        throw DiskError(path() + ": a floppy has no partition " + std::to_string(*partition), DosFault::not_ready);
     }
     if (auto made = volumes_.find(first); made != volumes_.end())
         return *made->second;

@@ -49,7 +49,7 @@ int open_locked(const std::string& path, Access access, const std::function<void
     for (;;) {
         const auto opened = host::open_input_file(path, largest_image, "a disk image");
         if (!opened.error.empty())
-            throw DiskError(path + ": " + opened.error);
+            throw DiskError(path + ": " + opened.error, DosFault::not_ready);
         const int descriptor = opened.fd;
         if (access == Access::read_without_lock)
             return descriptor;

@@ -86,6 +86,36 @@ TEST_F(DiskDrives, PathsWithALetterReachItsDrive)
         EXPECT_EQ(read_all(c.path), c.read) << c.path;
 }
 
+// A drive whose image cannot be read (missing, not an image, no such partition) is a drive
+// with no disk in it, for writing as for reading, and the file it names is left as it was.
+class UnreadableDrives : public pc98::test::MachineTest {
+protected:
+    void SetUp() override
+    {
+        scratch.write("notes.txt", "not an image");
+        write_file(scratch / "game.fdi", wrap_fdi(Bytes(1261568, 0), {77, 2, 8, 1024}).bytes);
+        setenv("PC98_DRIVE_F", (scratch / "missing.hdi").c_str(), 1);
+        setenv("PC98_DRIVE_G", (scratch / "notes.txt").c_str(), 1);
+        setenv("PC98_DRIVE_H", (scratch / "game.fdi:1").c_str(), 1);
+        pc98::test::MachineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (const char* variable : {"PC98_DRIVE_F", "PC98_DRIVE_G", "PC98_DRIVE_H"})
+            unsetenv(variable);
+    }
+    pc98::test::TempDir scratch;
+};
+
+TEST_F(UnreadableDrives, AreNotReadyForWritingAsForReading)
+{
+    for (const char* path : {"F:\\A.TXT", "G:\\A.TXT", "H:\\A.TXT"}) {
+        EXPECT_EQ(pc98::dos::open(path, pc98::dos::Access::read).error, Error::drive_not_ready) << path;
+        EXPECT_EQ(pc98::dos::create(path).error, Error::drive_not_ready) << path;
+    }
+    EXPECT_EQ(scratch.read("notes.txt"), "not an image");
+}
+
 TEST_F(DiskDrives, WritesReachTheImageAtTheEndAsTheRunLeftThem)
 {
     const Bytes before = read_file(scratch / "game.fdi");
