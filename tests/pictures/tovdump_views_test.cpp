@@ -346,4 +346,28 @@ TEST(TovdumpViews, TheSheetShowsEveryRecordInItsPalette)
     EXPECT_FALSE(colours_in(*fixed).count({5, 5, 5}));  // record 0's colour 5 now red
 }
 
+// A record drawing pixels 0-1 and 638-639 of line 0 in colour 200 (grey 200 in no palette): its
+// thumbnail is 160 x 1 at a quarter of the size, each pixel covering 4 x 4 screen pixels; the
+// end ones have 2 of their 16 drawn, so an eighth grey 200 over the checker (dark 88 at the
+// left, light 120 at the right, on the thumbnail's line 59): 102 and 130, never 200 itself.
+TEST(TovdumpViews, ASheetThumbnailIsAsOpaqueAsTheShareOfItsPixelsDrawn)
+{
+    PackBytes p;
+    p.header("share").description("");
+    p.image_record(1, "a;\0"s, 0, 0, 639, 0, stream_of({0xF2, 0xC8, 0xC8, 0xF4, 0x7C, 0x02, 0xF2, 0xC8, 0xC8}), 0);
+    ScratchFolder folder;
+    write_file(folder.file("p.tov"), p.bytes);
+    ASSERT_EQ(run_tovdump({folder.file("p.tov"), "--sheet", folder.file("sheet.png")}).exit_code, 0);
+    const std::optional<ReadPng> sheet = read_png(folder.file("sheet.png"));
+    ASSERT_TRUE(sheet);
+    std::map<int, int> greys;  // grey level: pixels
+    for (int y = 0; y < sheet->height; ++y)
+        for (int x = 0; x < sheet->width; ++x)
+            if (sheet->at(x, y, 0) == sheet->at(x, y, 1) && sheet->at(x, y, 1) == sheet->at(x, y, 2))
+                ++greys[sheet->at(x, y, 0)];
+    EXPECT_EQ(greys[102], 1);
+    EXPECT_EQ(greys[130], 1);
+    EXPECT_EQ(greys[200], 0);
+}
+
 } // namespace
