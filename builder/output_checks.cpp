@@ -78,11 +78,24 @@ std::optional<uint32_t> commands_naming(const char* file)
     if (dot_line == std::string_view::npos)
         return std::nullopt;
     constexpr std::string_view ends(":;\r\n\0", 5);
+    // A ":" after a part of one letter and before a root is a drive's ("B:\PIC.PNG"), as the
+    // name lists read it, and ends no stretch.
+    auto is_drive_colon = [&](size_t colon, size_t from) {
+        if (colon <= from)
+            return false;
+        const char letter = text[colon - 1];
+        return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
+               (colon - 1 == from || text[colon - 2] == ' ' || text[colon - 2] == '\t') && colon + 1 < text.size() &&
+               (text[colon + 1] == '\\' || text[colon + 1] == '/');
+    };
     for (size_t at = dot_line + 5; at < text.size();) {
         at = text.find_first_not_of(" \t", at);
         if (at == std::string_view::npos)
             break;
-        const size_t end = std::min(text.find_first_of(ends, at), text.size());
+        size_t end = text.find_first_of(ends, at);
+        while (end != std::string_view::npos && text[end] == ':' && is_drive_colon(end, at))
+            end = text.find_first_of(ends, end + 1);
+        end = std::min(end, text.size());
         if (text[at] == '\'') {
             at = std::min(text.find('\n', at), text.size());
             continue;

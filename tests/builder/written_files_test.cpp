@@ -31,6 +31,8 @@ void write_scripts(const TovProcesses& tov)
     tov.folder().write("over.mak", script_lines({"TOV", "sprite.png", "T", "over sprite.png", ".",
                                                  "' sprite.png", "norm0,0,7,7:3 a.png:SPRITE.PNG;", "end"}));
     script("linkover.mak", "sprite.lnk", "pal0 256 sprite.png;\r\nend");
+    // D: is the folder itself (PC98_DRIVE_D), its ":" no end of a name.
+    script("drive.mak", "D:\\SPRITE.PNG", "norm0,0,7,7: d:\\sprite.png;\r\nend");
     tov.folder().write("sprite.png", "picture bytes");
     tov.folder().write("out.tov", "old pack");
     std::filesystem::create_symlink("linked.mak", tov / "alias.tov");
@@ -43,6 +45,7 @@ struct Case {
     std::vector<std::string> unchanged;
     std::string out, err_line;  // as expect_refused takes them (a command's rectangle is told
                                 // before its pictures are drawn)
+    bool folder_as_drive_d = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -58,7 +61,10 @@ TEST_P(OutputOverInput, IsRefusedAndTouchesNothing)
     for (const std::string& name : c.unchanged)
         before[name] = state_of(tov / name);
 
-    ProcessRun run = tov.run(c.arguments);
+    std::vector<std::string> environment;
+    if (c.folder_as_drive_d)
+        environment.push_back("PC98_DRIVE_D=" + tov.folder().path());
+    ProcessRun run = tov.run(c.arguments, environment);
     expect_refused(run, c.out, c.err_line);
     for (const std::string& name : c.unchanged)
         EXPECT_TRUE(state_of(tov / name) == before[name]) << name << " was changed";
@@ -108,6 +114,9 @@ const Case output_cases[] = {
      "sprite.lnk が作成できません\n",
      "linkover.mak:2:1: error: the pack file \"sprite.lnk\" (line 2) is a picture the commands name (line 5), "
      "which writing the pack would replace; name another pack file"},
+    {"pack_is_a_picture_on_a_drive", {"tov", "drive.mak"}, {"drive.mak", "sprite.png"}, "D:\\SPRITE.PNG が作成できません\n",
+     "drive.mak:2:1: error: the pack file \"D:\\SPRITE.PNG\" (line 2) is a picture the commands name (line 5), "
+     "which writing the pack would replace; name another pack file", true},
     {"pack_of_an_earlier_run_is_a_picture", {"tov", "redrawn.mak"}, {"redrawn.mak", "out.tov"},
      "out.tov が作成できません\n",
      "redrawn.mak:2:1: error: the pack file \"out.tov\" (line 2) is a picture the commands name (line 5), which "
