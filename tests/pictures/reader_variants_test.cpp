@@ -1,7 +1,8 @@
 // The picture readers alone on the variants writers produce: BMP header versions and pixel
 // layouts, each pixel's channels worked out by hand (a channel of n bits at value v is
 // v * 255 / (2^n - 1), rounded), files cut at each boundary the reader checks and fields one
-// past what it reads; a GIF image placed inside its screen; the largest PNG side.
+// past what it reads; a GIF image placed beyond its screen; the largest PNG side and grey of
+// each depth.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -302,6 +303,36 @@ TEST(PngVariants, SidesUpTo20000AreRead)
         EXPECT_EQ(bool(result), read) << result.error;
         if (!read) {
             EXPECT_EQ(result.error.rfind("PNG: ", 0), 0u) << result.error;
+        }
+    }
+}
+
+// Grey of each depth, stored packed with the leftmost sample in the high bits: below 8 bits a
+// sample v of n bits is v * 255 / (2^n - 1), of 16 bits its high byte (as the alpha of 16 bits,
+// whose high byte keeps its half).
+TEST(PngVariants, GreyOfEachDepthGivesItsLevels)
+{
+    const struct {
+        int depth;
+        std::vector<uint8_t> row;
+        std::vector<uint8_t> grey;
+    } cases[] = {
+        {1, {0x40}, {0, 255}},
+        {2, {0x1B}, {0, 85, 170, 255}},
+        {4, {0x3C}, {51, 204}},
+        {8, {0x12, 0xEF}, {0x12, 0xEF}},
+        {16, {0x12, 0xFF, 0xFE, 0xDC}, {0x12, 0xFE}},  // 0x12FF is nearer 0x13 x 257, yet 0x12
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " bits");
+        const int width = int(c.grey.size());
+        pictures::DecodeResult result =
+            pictures::decode_picture(pictures_test::png_file(width, 1, PNG_COLOR_TYPE_GRAY, c.depth, c.row));
+        ASSERT_TRUE(result) << result.error;
+        ASSERT_EQ(result.picture.width, width);
+        for (int x = 0; x < width; ++x) {
+            EXPECT_EQ(result.picture.colour_at(x, 0), (pictures::Rgb{c.grey[x], c.grey[x], c.grey[x]})) << "x " << x;
+            EXPECT_TRUE(result.picture.is_opaque(size_t(x))) << "x " << x;
         }
     }
 }
