@@ -121,6 +121,10 @@ void check_script_against_outputs()
     if (is_dependency_file(script))
         refusal = "the dependency file " + context.dependency_file + " is the build script " + script +
                   ", which writing it would replace; name another file after --depfile";
+    else if (const char letter = pc98::dos::drive_of_image(context.dependency_file.c_str());
+             !context.dependency_file.empty() && letter)
+        refusal = "the dependency file " + context.dependency_file + " is the disk image of drive " + letter +
+                  ": (PC98_DRIVE_" + letter + "), which writing it would replace; name another file after --depfile";
     else
         refusal = make_refusal(script, "the build script " + one_line(script));
     if (refusal.empty())
@@ -145,6 +149,9 @@ void check_pack_name(const char* pack_name, uint32_t line_start)
     } else if (std::string make = make_refusal(pack, "the pack file \"" + console_form(pack) + "\""); !make.empty()) {
         refused = context.dependency_file;
         refusal = make;
+    } else if (const char letter = pc98::dos::drive_of_image(pack_name)) {
+        refusal = "the pack file \"" + console_form(pack) + "\" (line 2) is the disk image of drive " + letter +
+                  ": (PC98_DRIVE_" + letter + "), which writing the pack would replace; name another pack file";
     } else if (std::optional<uint32_t> named = commands_naming(pack_name)) {
         refusal = "the pack file \"" + console_form(pack) + "\" (line 2) is a picture the commands name (line " +
                   std::to_string(place_of(*named).line) + "), which writing the pack would replace; name "

@@ -85,6 +85,9 @@ std::string host_path(const char* path);
 // and "..", and in any case; a name of no file yet is one file with another that names the
 // same place.
 bool same_file(const char* path, const char* other);
+// The letter of a drive whose disk image (PC98_DRIVE_x) the host file `path` is, links
+// followed; 0 when it is none: a program that wrote it would replace the whole drive.
+char drive_of_image(const char* path);
 // The last component of the name of the file `path` leads to, links followed, as the host spells
 // it; "" when `path` names no file.
 std::string linked_name(const char* path);

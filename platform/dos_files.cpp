@@ -296,6 +296,21 @@ bool same_file(const char* path, const char* other)
     return place && other_place && *place == *other_place;
 }
 
+char drive_of_image(const char* path)
+{
+    const DrivePath where = locate(path);
+    if (where.kind != DrivePath::Kind::host)
+        return 0;
+    const std::string file = resolve_path(where.host).path;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string image = Machine::running().drives().image_path(letter);
+        std::error_code error;
+        if (!image.empty() && std::filesystem::equivalent(file, image, error))
+            return letter;
+    }
+    return 0;
+}
+
 std::string current_directory()
 {
     std::vector<char> buffer(4096);

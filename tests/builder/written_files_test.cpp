@@ -31,8 +31,10 @@ void write_scripts(const TovProcesses& tov)
     tov.folder().write("over.mak", script_lines({"TOV", "sprite.png", "T", "over sprite.png", ".",
                                                  "' sprite.png", "norm0,0,7,7:3 a.png:SPRITE.PNG;", "end"}));
     script("linkover.mak", "sprite.lnk", "pal0 256 sprite.png;\r\nend");
-    // D: is the folder itself (PC98_DRIVE_D), its ":" no end of a name.
+    // D: is the folder itself (PC98_DRIVE_D=.), its ":" no end of a name.
     script("drive.mak", "D:\\SPRITE.PNG", "norm0,0,7,7: d:\\sprite.png;\r\nend");
+    script("image.mak", "GAME.HDI", "end");
+    tov.folder().write("game.hdi", "the game's disk");
     tov.folder().write("sprite.png", "picture bytes");
     tov.folder().write("out.tov", "old pack");
     std::filesystem::create_symlink("linked.mak", tov / "alias.tov");
@@ -45,7 +47,7 @@ struct Case {
     std::vector<std::string> unchanged;
     std::string out, err_line;  // as expect_refused takes them (a command's rectangle is told
                                 // before its pictures are drawn)
-    bool folder_as_drive_d = false;
+    std::vector<std::string> environment = {};
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -61,10 +63,7 @@ TEST_P(OutputOverInput, IsRefusedAndTouchesNothing)
     for (const std::string& name : c.unchanged)
         before[name] = state_of(tov / name);
 
-    std::vector<std::string> environment;
-    if (c.folder_as_drive_d)
-        environment.push_back("PC98_DRIVE_D=" + tov.folder().path());
-    ProcessRun run = tov.run(c.arguments, environment);
+    ProcessRun run = tov.run(c.arguments, c.environment);
     expect_refused(run, c.out, c.err_line);
     for (const std::string& name : c.unchanged)
         EXPECT_TRUE(state_of(tov / name) == before[name]) << name << " was changed";
@@ -116,7 +115,15 @@ const Case output_cases[] = {
      "which writing the pack would replace; name another pack file"},
     {"pack_is_a_picture_on_a_drive", {"tov", "drive.mak"}, {"drive.mak", "sprite.png"}, "D:\\SPRITE.PNG が作成できません\n",
      "drive.mak:2:1: error: the pack file \"D:\\SPRITE.PNG\" (line 2) is a picture the commands name (line 5), "
-     "which writing the pack would replace; name another pack file", true},
+     "which writing the pack would replace; name another pack file", {"PC98_DRIVE_D=."}},
+    // The image of a drive (PC98_DRIVE_B=game.hdi), which a pack or dependency file would replace whole.
+    {"pack_is_a_drives_image", {"tov", "image.mak"}, {"image.mak", "game.hdi"}, "GAME.HDI が作成できません\n",
+     "image.mak:2:1: error: the pack file \"GAME.HDI\" (line 2) is the disk image of drive B: (PC98_DRIVE_B), "
+     "which writing the pack would replace; name another pack file", {"PC98_DRIVE_B=game.hdi"}},
+    {"depfile_is_a_drives_image", {"tov", "--depfile", "game.hdi", "s.mak"}, {"s.mak", "out.tov", "game.hdi"},
+     "game.hdi が作成できません\n",
+     "tov: error: the dependency file game.hdi is the disk image of drive B: (PC98_DRIVE_B), which writing it "
+     "would replace; name another file after --depfile", {"PC98_DRIVE_B=game.hdi"}},
     {"pack_of_an_earlier_run_is_a_picture", {"tov", "redrawn.mak"}, {"redrawn.mak", "out.tov"},
      "out.tov が作成できません\n",
      "redrawn.mak:2:1: error: the pack file \"out.tov\" (line 2) is a picture the commands name (line 5), which "
