@@ -42,8 +42,6 @@ std::string join(const std::string& base, const std::string& name)
     return base.back() == '/' ? base + name : base + "/" + name;
 }
 
-// A directory entry matches as its bytes are or, when its UTF-8 name converts, as the DOS
-// program would see that name.
 std::optional<std::string> find_ignoring_case(const std::string& directory, const std::string& name)
 {
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
@@ -52,9 +50,7 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, cons
     std::optional<std::string> best;
     while (dirent* entry = readdir(dir)) {
         std::string_view candidate = entry->d_name;
-        bool matches = same_name_ignoring_case(candidate, name) ||
-                       (!host::is_ascii(candidate) && same_name_ignoring_case(host::dos_name_of(candidate), name));
-        if (matches && (!best || candidate < *best))
+        if (entry_matches(candidate, name) && (!best || candidate < *best))
             best = std::string(candidate);
     }
     closedir(dir);
@@ -89,6 +85,24 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b)
         }
     }
     return true;
+}
+
+std::string upper_case(std::string_view name)
+{
+    std::string upper(name);
+    for (size_t i = 0; i < upper.size(); ++i) {
+        if (is_sjis_lead_byte(uint8_t(upper[i])) && i + 1 < upper.size())
+            ++i;
+        else
+            upper[i] = fold(upper[i]);
+    }
+    return upper;
+}
+
+bool entry_matches(std::string_view entry, std::string_view dos_name)
+{
+    return same_name_ignoring_case(entry, dos_name) ||
+           (!host::is_ascii(entry) && same_name_ignoring_case(host::dos_name_of(entry), dos_name));
 }
 
 ResolvedPath resolve_path(std::string_view dos_path)

@@ -10,6 +10,11 @@ namespace pc98::dos {
 
 std::string host_separators(std::string_view dos_path);
 bool same_name_ignoring_case(std::string_view a, std::string_view b);
+// The name with its ASCII letters in upper case, the bytes of double-byte characters kept.
+std::string upper_case(std::string_view name);
+// Whether a directory entry stands for a DOS name ignoring case: as its bytes are or, when its
+// UTF-8 name converts, as the DOS program would see that name.
+bool entry_matches(std::string_view entry, std::string_view dos_name);
 
 struct ResolvedPath {
     std::string path;              // the host path to use

@@ -8,7 +8,6 @@
 
 #include "platform/host/host_names.h"
 #include "platform/machine/dos/path_resolver.h"
-#include "platform/sjis.h"
 
 namespace pc98::dos {
 namespace {
@@ -44,19 +43,6 @@ std::vector<std::string> directories_to_search(const std::string& name, const ch
         rest.remove_prefix(colon + 1);
     }
     return directories;
-}
-
-// The upper-case form of a DOS name comes first in byte order among the names that match it
-// ignoring case, so finding it answers a case-insensitive look-up without reading the folder.
-std::string upper_case(std::string name)
-{
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (is_sjis_lead_byte(uint8_t(name[i])) && i + 1 < name.size())
-            ++i;
-        else if (name[i] >= 'a' && name[i] <= 'z')
-            name[i] = char(name[i] - 'a' + 'A');
-    }
-    return name;
 }
 
 } // namespace
@@ -99,14 +85,14 @@ std::optional<std::string> ProgramSearch::find_in(const std::string& directory, 
     std::string as_host = host::host_name_of(name);
     if (as_host != name && exists(directory + as_host))
         return directory + as_host;
+    // The upper-case form of an ASCII name comes first in byte order among the names that match
+    // it ignoring case, so finding it answers the look-up without reading the folder.
     std::string upper = upper_case(name);
     if (upper != name && host::is_ascii(name) && exists(directory + upper))
         return directory + upper;
-    for (const std::string& candidate : entries(directory)) {
-        if (same_name_ignoring_case(candidate, name) ||
-            (!host::is_ascii(candidate) && same_name_ignoring_case(host::dos_name_of(candidate), name)))
+    for (const std::string& candidate : entries(directory))
+        if (entry_matches(candidate, name))
             return directory + candidate;
-    }
     return std::nullopt;
 }
 
