@@ -12,8 +12,10 @@ namespace {
 
 constexpr uint32_t screen_copy_bytes = 5 * 0x10000;
 
+// Held only once a record is captured: a run that captures nothing, or only shows its
+// version, does not clear two screens' worth at its start.
 struct Picture {
-    std::vector<uint8_t> numbers = std::vector<uint8_t>(screen_copy_bytes);
+    std::vector<uint8_t> numbers;
     Palette palette{};
 };
 
@@ -21,6 +23,7 @@ Picture first_picture, current_picture;
 
 void take_picture(Picture& picture)
 {
+    picture.numbers.resize(screen_copy_bytes);
     codec::copy_screen(picture.numbers.data());
     picture.palette = read_palette_registers();
 }
