@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Each program loads only the shared libraries it uses: the programs that never sound load no
-# sound library (tov runs its own loader in its process, and so loads the picture ones).
+# sound library (tov runs its own loader in its process, and so loads the picture ones), and
+# none loads the C++ runtime, which is linked in.
 # Usage: linked_libraries_test.sh BIN_DIR
 set -euo pipefail
 bin=$1
@@ -15,6 +16,10 @@ check() {  # PROGRAM LIBRARIES-IT-MUST-NOT-NEED
         failures=$((failures + 1))
     fi
 }
+runtime='libstdc\+\+|libgcc_s'
+for program in tov melvar picvu tovdump rozpack pc98disk tovpal; do
+  check "$program" "$runtime"
+done
 check tov "$sound"
 check picvu "$sound"
 check tovdump "$sound"

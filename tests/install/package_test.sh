@@ -22,10 +22,11 @@ field() { sed -n "s/^ $1: //p" <<<"$info"; }
 [[ $(field Homepage) == https://* ]] || fail "Homepage: $(field Homepage)"
 grep -q '^ Description: PC-9821 graphics and sound pack tools' <<<"$info" || fail "Description: $info"
 grep -q '^  tov builds graphics packs' <<<"$info" || fail "no long description: $info"
-# The libraries the programs link, as shlibdeps names their packages.
+# The libraries the programs link, as shlibdeps names their packages (the C++ runtime is
+# linked into the programs).
 depends=$(field Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for library in libc6 libstdc++6 libpng16-16 libgif7 libimagequant0 libsndfile1 libsoxr0 libasound2 libgomp1; do
+for library in libc6 libpng16-16 libgif7 libimagequant0 libsndfile1 libsoxr0 libasound2 libgomp1; do
   grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 
