@@ -1,18 +1,17 @@
 #include "pictures/colour_mapping.h"
 
-#include <libimagequant.h>
-#include <omp.h>
-
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 
+#include "pictures/quantiser_library.h"
+
 namespace pictures {
 namespace {
 
-struct AttrDeleter { void operator()(liq_attr* p) const { liq_attr_destroy(p); } };
-struct ImageDeleter { void operator()(liq_image* p) const { liq_image_destroy(p); } };
-struct ResultDeleter { void operator()(liq_result* p) const { liq_result_destroy(p); } };
+// A quantiser object, destroyed by the library's own function.
+template <class Object>
+using Owned = std::unique_ptr<Object, void (*)(Object*)>;
 
 // Speed 1 (slowest) to 10: 5 keeps a full-screen photo well under a tenth of a second.
 constexpr int quantiser_speed = 5;
@@ -103,35 +102,40 @@ uint8_t nearest_entry(const Palette& palette, Rgb colour)
 
 std::optional<Picture> quantise(const Picture& true_colour, std::string& error)
 {
-    omp_set_num_threads(quantiser_threads);
+    const QuantiserLibrary* liq = quantiser_library(error);
+    if (!liq)
+        return std::nullopt;
+    liq->set_thread_count(quantiser_threads);
     bool transparency = has_transparent_pixel(true_colour);
     std::vector<uint8_t> rgba = quantiser_rgba(true_colour);
-    std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+    Owned<liq_attr> attr(liq->attr_create(), liq->attr_destroy);
     if (!attr) {
         error = "the colour quantiser cannot start";
         return std::nullopt;
     }
     // With transparent pixels at most 255 colours, so that the opaque ones stay below
     // transparent_number whatever the quantiser makes of the transparent ones.
-    liq_set_max_colors(attr.get(), transparency ? 255 : 256);
-    liq_set_speed(attr.get(), quantiser_speed);
-    std::unique_ptr<liq_image, ImageDeleter> image(
-        liq_image_create_rgba(attr.get(), rgba.data(), true_colour.width, true_colour.height, 0));
+    liq->set_max_colors(attr.get(), transparency ? 255 : 256);
+    liq->set_speed(attr.get(), quantiser_speed);
+    Owned<liq_image> image(
+        liq->image_create_rgba(attr.get(), rgba.data(), true_colour.width, true_colour.height, 0),
+        liq->image_destroy);
     liq_result* raw_result = nullptr;
-    if (!image || liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK) {
+    if (!image || liq->image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK) {
         error = "the colours cannot be quantised";
         return std::nullopt;
     }
-    std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
+    Owned<liq_result> result(raw_result, liq->result_destroy);
 
     Picture indexed = true_colour;
     indexed.indexed = true;
     indexed.pixels.assign(size_t(true_colour.width) * true_colour.height, 0);
-    if (liq_write_remapped_image(result.get(), image.get(), indexed.pixels.data(), indexed.pixels.size()) != LIQ_OK) {
+    if (liq->write_remapped_image(result.get(), image.get(), indexed.pixels.data(), indexed.pixels.size()) !=
+        LIQ_OK) {
         error = "the colours cannot be quantised";
         return std::nullopt;
     }
-    const liq_palette* palette = liq_get_palette(result.get());
+    const liq_palette* palette = liq->get_palette(result.get());
     std::vector<uint8_t> alphas;
     for (unsigned i = 0; i < palette->count; ++i) {
         indexed.palette.push_back({palette->entries[i].r, palette->entries[i].g, palette->entries[i].b});

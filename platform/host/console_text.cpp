@@ -25,13 +25,23 @@ bool is_c1_control(const std::string& utf8)
 
 } // namespace
 
-Cp932ToUtf8::Cp932ToUtf8() : converter_(open_cp932_converter("UTF-8", "CP932"))
+// Opened at the first byte that needs it: most runs write ASCII alone, and opening loads
+// iconv's CP932 module.
+iconv_t Cp932ToUtf8::converter()
 {
-    if (converter_ == iconv_t(-1))
-        throw std::runtime_error("the CP932 conversion of iconv is not available");
+    if (converter_ == iconv_t(-1)) {
+        converter_ = open_cp932_converter("UTF-8", "CP932");
+        if (converter_ == iconv_t(-1))
+            throw std::runtime_error("the CP932 conversion of iconv is not available");
+    }
+    return converter_;
 }
 
-Cp932ToUtf8::~Cp932ToUtf8() { iconv_close(converter_); }
+Cp932ToUtf8::~Cp932ToUtf8()
+{
+    if (converter_ != iconv_t(-1))
+        iconv_close(converter_);
+}
 
 void Cp932ToUtf8::append_unit(std::string_view unit, std::string& out)
 {
@@ -40,8 +50,9 @@ void Cp932ToUtf8::append_unit(std::string_view unit, std::string& out)
     size_t in_left = unit.size();
     char* out_pointer = result;
     size_t out_left = sizeof result;
-    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter_, &in, &in_left, &out_pointer, &out_left) == size_t(-1) || in_left != 0) {
+    iconv_t converter = this->converter();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &in, &in_left, &out_pointer, &out_left) == size_t(-1) || in_left != 0) {
         out += replacement;
         return;
     }

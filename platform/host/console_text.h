@@ -12,7 +12,7 @@ namespace pc98::host {
 
 class Cp932ToUtf8 {
 public:
-    Cp932ToUtf8();
+    Cp932ToUtf8() = default;
     ~Cp932ToUtf8();
     Cp932ToUtf8(const Cp932ToUtf8&) = delete;
     Cp932ToUtf8& operator=(const Cp932ToUtf8&) = delete;
@@ -24,7 +24,8 @@ public:
 
 private:
     void append_unit(std::string_view unit, std::string& out);
-    iconv_t converter_;
+    iconv_t converter();
+    iconv_t converter_ = iconv_t(-1);
     std::string pending_;
 };
 
