@@ -1,10 +1,10 @@
 #include "pictures/gif_reader.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "pictures/gif_library.h"
 
 namespace pictures {
 namespace {
@@ -24,17 +24,18 @@ int read_bytes(GifFileType* gif, GifByteType* out, int count)
 }
 
 struct GifCloser {
+    const GifLibrary* lib;
     void operator()(GifFileType* gif) const
     {
         int error = 0;
-        DGifCloseFile(gif, &error);
+        lib->close(gif, &error);
     }
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-std::string gif_error(int code)
+std::string gif_error(const GifLibrary& lib, int code)
 {
-    const char* text = GifErrorString(code);
+    const char* text = lib.error_string(code);
     return std::string("GIF: ") + (text ? text : "cannot be decoded");
 }
 
@@ -56,7 +57,7 @@ std::vector<int> row_order(int height, bool interlaced)
 }
 
 // The first image: its colour numbers into the picture, opaque unless transparent.
-std::string read_first_image(GifFileType* gif, int transparent, Picture& picture)
+std::string read_first_image(const GifLibrary& lib, GifFileType* gif, int transparent, Picture& picture)
 {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -67,8 +68,8 @@ std::string read_first_image(GifFileType* gif, int transparent, Picture& picture
 
     std::vector<GifPixelType> line(std::max(desc.Width, 1));
     for (int y : row_order(desc.Height, desc.Interlace)) {
-        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
-            return gif_error(gif->Error);
+        if (lib.get_line(gif, line.data(), desc.Width) == GIF_ERROR)
+            return gif_error(lib, gif->Error);
         int row = desc.Top + y;
         if (row >= picture.height)
             continue;
@@ -85,19 +86,19 @@ std::string read_first_image(GifFileType* gif, int transparent, Picture& picture
 }
 
 // Skips an extension, noting the transparent index of a graphics control block.
-bool read_extension(GifFileType* gif, int& transparent)
+bool read_extension(const GifLibrary& lib, GifFileType* gif, int& transparent)
 {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+    if (lib.get_extension(gif, &code, &block) == GIF_ERROR)
         return false;
     if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
         GraphicsControlBlock control{};
-        DGifExtensionToGCB(block[0], block + 1, &control);
+        lib.extension_to_gcb(block[0], block + 1, &control);
         transparent = control.TransparentColor;
     }
     while (block)
-        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+        if (lib.get_extension_next(gif, &block) == GIF_ERROR)
             return false;
     return true;
 }
@@ -112,28 +113,32 @@ bool is_gif(std::span<const uint8_t> bytes)
 
 DecodeResult decode_gif(std::span<const uint8_t> bytes)
 {
+    std::string unloaded;
+    const GifLibrary* lib = gif_library(unloaded);
+    if (!lib)
+        return {{}, "GIF: " + unloaded};
     ByteSource source{bytes};
     int error = 0;
-    GifFile gif(DGifOpen(&source, read_bytes, &error));
+    GifFile gif(lib->open(&source, read_bytes, &error), GifCloser{lib});
     if (!gif)
-        return {{}, gif_error(error)};
+        return {{}, gif_error(*lib, error)};
 
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-            return {{}, gif_error(gif->Error)};
+        if (lib->get_record_type(gif.get(), &type) == GIF_ERROR)
+            return {{}, gif_error(*lib, gif->Error)};
         if (type == EXTENSION_RECORD_TYPE) {
-            if (!read_extension(gif.get(), transparent))
-                return {{}, gif_error(gif->Error)};
+            if (!read_extension(*lib, gif.get(), transparent))
+                return {{}, gif_error(*lib, gif->Error)};
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             break;
         } else {
             return {{}, "GIF: the file holds no image"};
         }
     }
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-        return {{}, gif_error(gif->Error)};
+    if (lib->get_image_desc(gif.get()) == GIF_ERROR)
+        return {{}, gif_error(*lib, gif->Error)};
 
     const GifImageDesc& desc = gif->Image;
     int width = std::max(gif->SWidth, desc.Left + desc.Width);
@@ -142,7 +147,7 @@ DecodeResult decode_gif(std::span<const uint8_t> bytes)
     std::fill(result.picture.pixels.begin(), result.picture.pixels.end(), uint8_t(gif->SBackGroundColor));
     result.picture.track_transparency();
     std::fill(result.picture.opaque.begin(), result.picture.opaque.end(), 0);
-    result.error = read_first_image(gif.get(), transparent, result.picture);
+    result.error = read_first_image(*lib, gif.get(), transparent, result.picture);
     if (!result.error.empty())
         return {{}, result.error};
     return result;

@@ -1,58 +1,41 @@
 #include "pictures/quantiser_library.h"
 
-#include <dlfcn.h>
-
 #include <optional>
+
+#include "pictures/library_on_demand.h"
 
 namespace pictures {
 namespace {
 
-// The library's soname, as the package of its runtime installs it.
+// The soname of the quantiser's runtime package (tovpal links it, so the package depends on it).
 constexpr const char* soname = "libimagequant.so.0";
 
-template <class Function>
-bool bind(void* library, const char* name, Function& function)
+std::optional<QuantiserLibrary> load(std::string& error)
 {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-struct Loaded {
-    std::optional<QuantiserLibrary> functions;
-    std::string error;
-};
-
-Loaded load()
-{
-    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return {std::nullopt, std::string("the colour quantiser cannot be loaded: ") + dlerror()};
+    LibraryOnDemand library(soname);
     QuantiserLibrary f{};
     // omp_set_num_threads is found among the library's own dependencies.
-    const bool bound = bind(library, "liq_attr_create", f.attr_create) &&
-                       bind(library, "liq_attr_destroy", f.attr_destroy) &&
-                       bind(library, "liq_set_max_colors", f.set_max_colors) &&
-                       bind(library, "liq_set_speed", f.set_speed) &&
-                       bind(library, "liq_image_create_rgba", f.image_create_rgba) &&
-                       bind(library, "liq_image_destroy", f.image_destroy) &&
-                       bind(library, "liq_image_quantize", f.image_quantize) &&
-                       bind(library, "liq_write_remapped_image", f.write_remapped_image) &&
-                       bind(library, "liq_get_palette", f.get_palette) &&
-                       bind(library, "liq_result_destroy", f.result_destroy) &&
-                       bind(library, "omp_set_num_threads", f.set_thread_count);
-    if (!bound)
-        return {std::nullopt, std::string("the colour quantiser lacks a function: ") + soname};
-    return {f, ""};  // the library stays loaded for the process
+    if (library.bind("liq_attr_create", f.attr_create) && library.bind("liq_attr_destroy", f.attr_destroy) &&
+        library.bind("liq_set_max_colors", f.set_max_colors) && library.bind("liq_set_speed", f.set_speed) &&
+        library.bind("liq_image_create_rgba", f.image_create_rgba) &&
+        library.bind("liq_image_destroy", f.image_destroy) && library.bind("liq_image_quantize", f.image_quantize) &&
+        library.bind("liq_write_remapped_image", f.write_remapped_image) &&
+        library.bind("liq_get_palette", f.get_palette) && library.bind("liq_result_destroy", f.result_destroy) &&
+        library.bind("omp_set_num_threads", f.set_thread_count))
+        return f;
+    error = "the colour quantiser cannot be loaded: " + library.error();
+    return std::nullopt;
 }
 
 } // namespace
 
 const QuantiserLibrary* quantiser_library(std::string& error)
 {
-    static const Loaded loaded = load();
-    if (!loaded.functions)
-        error = loaded.error;
-    return loaded.functions ? &*loaded.functions : nullptr;
+    static std::string load_error;
+    static const std::optional<QuantiserLibrary> loaded = load(load_error);
+    if (!loaded)
+        error = load_error;
+    return loaded ? &*loaded : nullptr;
 }
 
 } // namespace pictures

@@ -1,0 +1,30 @@
+// A shared library opened when a program first needs it rather than when it starts: every
+// library a program links is mapped, bound and started before main, and a loader drawing an
+// indexed PNG needs neither the colour quantiser (with its OpenMP runtime) nor giflib. The
+// library stays open for the process.
+#pragma once
+#include <string>
+
+namespace pictures {
+
+class LibraryOnDemand {
+public:
+    explicit LibraryOnDemand(const char* soname);
+
+    // Sets `function` to the library's function `name`, found in the library or its own
+    // dependencies; false when the library or the function is missing, error() saying which.
+    template <class Function>
+    bool bind(const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(symbol(name));
+        return function != nullptr;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    void* symbol(const char* name);
+    void* handle_;
+    std::string error_;
+};
+
+} // namespace pictures
