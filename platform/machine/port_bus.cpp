@@ -1,12 +1,16 @@
 #include "platform/machine/port_bus.h"
 
 #include <cinttypes>
+#include <new>
 
 namespace pc98 {
 
 PortBus::PortBus(Notes& notes, std::function<uint64_t()> now_ns)
-    : notes_(notes), now_ns_(std::move(now_ns)), range_of_port_(0x10000, unmapped)
+    : notes_(notes), now_ns_(std::move(now_ns)), ranges_(1),
+      range_of_port_(static_cast<uint16_t*>(std::calloc(0x10000, sizeof(uint16_t))), &std::free)
 {
+    if (!range_of_port_)
+        throw std::bad_alloc();
 }
 
 PortBus::~PortBus() { close_trace(); }

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,7 @@ private:
         PortRead read;
         PortWrite write;
     };
-    static constexpr uint16_t unmapped = 0xFFFF;
+    static constexpr uint16_t unmapped = 0;  // ranges_[0] stands for no device
 
     void trace(const char* direction, uint16_t port, uint8_t value);
     void note_unconnected(uint16_t port, const char* what);
@@ -69,7 +71,10 @@ private:
     Notes& notes_;
     std::function<uint64_t()> now_ns_;
     std::vector<Range> ranges_;
-    std::vector<uint16_t> range_of_port_;  // 65536 entries: index into ranges_, or unmapped
+    // 65536 entries: an index into ranges_, or unmapped. Zero-filled by calloc, whose fresh
+    // pages cost nothing until a device is connected to one of their ports: a machine's start
+    // clears no 128 KB.
+    std::unique_ptr<uint16_t[], decltype(&std::free)> range_of_port_;
     std::FILE* trace_ = nullptr;
 };
 
