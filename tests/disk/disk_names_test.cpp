@@ -31,6 +31,11 @@ TEST(DiskNames, JapaneseNamesAgreeWithMtools)
     ASSERT_EQ(shell(shell_quoted(pc98disk) + " put " + shell_quoted(image) + " " + shell_quoted(scratch / "b.txt") + " 音楽.TXT").exit_code, 0);
     const Outcome back = shell(mtools + "mcopy -n -i " + shell_quoted(image) + " ::/音楽.TXT /dev/stdout");
     EXPECT_EQ(back.out, "from pc98disk") << back.err;
+
+    // In columns as a PC-98 shows them: a name takes as many as its Shift-JIS bytes (ｱ one, 音 two).
+    const Outcome columns = shell(shell_quoted(pc98disk) + " ls " + shell_quoted(image));
+    EXPECT_NE(columns.out.find("ｱｲｳ.DAT" + std::string(14, ' ') + "11  "), std::string::npos) << columns.out;
+    EXPECT_NE(columns.out.find("音楽.TXT" + std::string(13, ' ') + "13  "), std::string::npos) << columns.out;
 }
 
 // 表 is 95h 5Ch in Shift-JIS: its second byte is "\" and must not split the name.

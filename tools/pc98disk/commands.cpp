@@ -175,7 +175,9 @@ void list_folder(const Operands& operands, std::ostream& out, std::ostream& err)
     FatVolume& volume = image.volume(name.partition);
     const std::string folder = operands.size() > 1 ? dos_path(operands[1]) : "";
     for (const FileInfo& file : volume.list(folder)) {
-        out << std::left << std::setw(12) << shown(file.name) << std::right << ' ' << std::setw(10)
+        // Padded by the name's Shift-JIS bytes, the columns it takes on a PC-98 and a terminal.
+        out << shown(file.name) << std::string(file.name.size() < 12 ? 12 - file.name.size() : 0, ' ') << ' '
+            << std::setw(10)
             << (file.is_folder() ? std::string("<DIR>") : std::to_string(file.size)) << "  "
             << date_text(file.written) << '\n';
     }
