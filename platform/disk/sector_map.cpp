@@ -6,6 +6,23 @@
 #include "platform/disk/disk_error.h"
 
 namespace pc98::disk {
+namespace {
+
+// A part that continues the last one lengthens it: a file written cluster by cluster, or
+// sector by sector, gives one extent a run rather than thousands to sort.
+void add_extent(std::vector<Extent>& written, uint64_t at, size_t length)
+{
+    if (!written.empty()) {
+        Extent& last = written.back();
+        if (last.file_offset + last.length == at && last.length + uint64_t(length) <= UINT32_MAX) {
+            last.length += uint32_t(length);
+            return;
+        }
+    }
+    written.push_back({at, uint32_t(length)});
+}
+
+} // namespace
 
 SectorMap::SectorMap(std::vector<Extent> extents) : extents_(std::move(extents))
 {
@@ -55,7 +72,7 @@ void SectorMap::write(std::span<uint8_t> file, uint64_t at, std::span<const uint
     walk(at, in.size(), [&](uint64_t to, size_t from, size_t length) {
         std::memcpy(file.data() + to, in.data() + from, length);
         if (written)
-            written->push_back({to, uint32_t(length)});
+            add_extent(*written, to, length);
     });
 }
 

@@ -16,7 +16,7 @@
 #include "platform/disk/disk_image.h"
 #include "platform/disk/new_image.h"
 #include "platform/host/host_names.h"
-#include "platform/host/input_file.h"
+#include "platform/host/mapped_input.h"
 
 namespace pc98disk {
 namespace {
@@ -64,13 +64,14 @@ std::string size_text(uint64_t bytes)
     return text.str();
 }
 
-std::vector<uint8_t> read_host_file(const std::string& path)
-{
-    auto file = pc98::host::read_input_file(path, 0xFFFFFFFFu, "a file for a FAT volume");
-    if (!file.error.empty())
-        throw DiskError(path + ": " + file.error);
-    return std::move(file.bytes);
-}
+// Mapped, not read: its bytes are copied once, into the image.
+struct HostFile : pc98::host::MappedInput {
+    explicit HostFile(const std::string& path) : MappedInput(path, 0xFFFFFFFFu, "a file for a FAT volume")
+    {
+        if (!error().empty())
+            throw DiskError(path + ": " + error());
+    }
+};
 
 // The last component of a path, after "/" (host) or "\" and "/" (DOS).
 std::string base_name(const std::string& path, bool dos)
@@ -209,7 +210,7 @@ void put_file(const Operands& operands, std::ostream&, std::ostream& err)
     need(operands, 2, 3, "put IMAGE[:N] HOSTFILE [PATH]");
     const ImageName name = parse_image_name(operands[0]);
     const std::string host = operands[1];
-    const auto data = read_host_file(host);
+    const HostFile data(host);
     struct stat status{};
     stat(host.c_str(), &status);
     DiskImage image(name.path, Access::write, notes_to(err));
@@ -218,7 +219,7 @@ void put_file(const Operands& operands, std::ostream&, std::ostream& err)
     const auto there = volume.find(path);
     if (path.empty() || path.back() == '\\' || path.back() == '/' || (there && there->is_folder()))
         path += "\\" + dos_path(base_name(host, false));
-    volume.write_file(path, data, dos_time_of(status.st_mtime));
+    volume.write_file(path, data.bytes(), dos_time_of(status.st_mtime));
     image.commit();
 }
 

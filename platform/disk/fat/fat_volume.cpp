@@ -247,12 +247,7 @@ void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data,
     std::vector<uint32_t> clusters(old_chain.begin(), old_chain.begin() + kept);
     const auto added = allocate(needed - kept);
     clusters.insert(clusters.end(), added.begin(), added.end());
-    for (size_t i = 0; i < clusters.size(); ++i) {
-        std::vector<uint8_t> cluster(layout_.cluster_bytes, 0);
-        const size_t from = i * layout_.cluster_bytes;
-        std::copy_n(data.begin() + from, std::min<size_t>(cluster.size(), data.size() - from), cluster.begin());
-        bytes_.write(layout_.cluster_offset(clusters[i]), cluster);
-    }
+    write_data(clusters, data);
     link(clusters);
     const uint8_t attributes = place.slot ? place.slot->entry.attributes() | attribute::archive : attribute::archive;
     DirectoryEntry entry = place.slot ? place.slot->entry : DirectoryEntry::make(place.name, attributes, 0, 0, written);
@@ -262,6 +257,22 @@ void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data,
     entry.set_written(written);
     write_entry(slot, entry);
     fat_.store(bytes_);
+}
+
+// The data into its clusters, each run of neighbouring clusters in one write, the last
+// cluster's rest zero.
+void FatVolume::write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data)
+{
+    const size_t cluster_bytes = layout_.cluster_bytes;
+    for (size_t first = 0, last = 0; first < clusters.size(); first = last) {
+        for (last = first + 1; last < clusters.size() && clusters[last] == clusters[last - 1] + 1;)
+            ++last;
+        const size_t from = first * cluster_bytes, length = (last - first) * cluster_bytes;
+        const size_t held = std::min(length, data.size() - from);
+        bytes_.write(layout_.cluster_offset(clusters[first]), data.subspan(from, held));
+        if (held < length)
+            bytes_.write(layout_.cluster_offset(clusters[first]) + held, std::vector<uint8_t>(length - held, 0));
+    }
 }
 
 void FatVolume::make_folder(std::string_view path, DosTime written)

@@ -68,6 +68,7 @@ private:
     std::optional<uint64_t> free_slot(uint32_t folder) const;
     std::vector<uint32_t> allocate(size_t count);
     void link(const std::vector<uint32_t>& clusters);
+    void write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data);
     void free_chain(std::span<const uint32_t> clusters);
     void write_entry(uint64_t at, const DirectoryEntry& entry);
     uint64_t slot_for_new_entry(uint32_t folder, std::string_view path);
