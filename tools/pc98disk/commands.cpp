@@ -193,12 +193,15 @@ void get_file(const Operands& operands, std::ostream& out, std::ostream& err)
     FatVolume& volume = image.volume(name.partition);
     const std::string path = dos_path(operands[1]);
     const auto data = volume.read_file(path);
-    const std::string host = operands.size() > 2 ? operands[2] : shown(base_name(path, true));
+    const std::string own_name = shown(base_name(path, true));
+    std::string host = operands.size() > 2 ? operands[2] : own_name;
     if (host == "-") {
         out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         return;
     }
     struct stat target{}, source{};
+    if (operands.size() > 2 && stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+        host += (host.back() == '/' ? "" : "/") + own_name;  // into the folder, as cp does
     if (stat(host.c_str(), &target) == 0 && stat(name.path.c_str(), &source) == 0 && target.st_ino == source.st_ino &&
         target.st_dev == source.st_dev)
         throw DiskError(host + ": is the image itself, which is not written over");
