@@ -82,8 +82,9 @@ void GetMegabyte(benchmark::State& state)
 }
 BENCHMARK(GetMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The example's script, its pack named on B: (a disk image of the kind given) or in the folder.
-void build_example_into(benchmark::State& state, const std::string& new_image)
+// The example's script, its pack named on B: (a disk image of the kind given, sparse as
+// pc98disk makes it or with every block allocated) or in the folder.
+void build_example_into(benchmark::State& state, const std::string& new_image, bool allocated = false)
 {
     Scratch s;
     const fs::path work = s.folder / "example";
@@ -97,17 +98,22 @@ void build_example_into(benchmark::State& state, const std::string& new_image)
     std::ofstream(work / "image.mak", std::ios::binary) << text;
     const std::string image = (work / "game.img").string();
     timed("'" + bin + "/pc98disk' new " + new_image.substr(0, 3) + " '" + image + "'" + new_image.substr(3));
+    if (allocated)
+        timed("cp --sparse=never '" + image + "' '" + image + ".full' && mv '" + image + ".full' '" + image + "'");
     const std::string tov = "cd '" + (work / "pictures").string() + "' && PATH='" + bin + "':\"$PATH\" PC98_AUDIO=none ";
     beside(state, "over_folder", tov + "PC98_DRIVE_B='" + image + "' '" + bin + "/tov' ../image.mak",
            tov + "'" + bin + "/tov' ../demo.mak");
 }
 
-// A 1 MB 2HD floppy, and the 40 MB hard disk of the README: the image is copied whole beside
-// itself at the end of the run (shared blocks where the file system has them).
+// A 1 MB 2HD floppy, and the 40 MB hard disk of the README: the image is copied beside itself
+// at the end of the run (shared blocks where the file system has them), its holes left out;
+// the same disk with its 40 MB all allocated, as an image copied from elsewhere may be.
 void BuildExampleIntoFloppy(benchmark::State& state) { build_example_into(state, "fdi"); }
 void BuildExampleIntoHardDisk(benchmark::State& state) { build_example_into(state, "hdi 40"); }
+void BuildExampleIntoAllocatedHardDisk(benchmark::State& state) { build_example_into(state, "hdi 40", true); }
 BENCHMARK(BuildExampleIntoFloppy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BuildExampleIntoHardDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildExampleIntoAllocatedHardDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

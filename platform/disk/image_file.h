@@ -1,16 +1,18 @@
 // An image file for one run: mapped privately (what the run changes stays in this process),
 // locked against other runs from the opening on (shared for reading, alone for writing), and
-// written back all at once when the run is done: a new file beside it, the image copied into
-// it by the kernel and the changed parts written over, renamed over the image, so that a run
-// stopped at any moment, SIGKILL included, leaves the image either as it was or as the run
-// left it.
+// written back all at once when the run is done: a new file beside it, the image's data (not
+// its holes) copied into it by the kernel and the changed parts written over, renamed over the
+// image, so that a run stopped at any moment, SIGKILL included, leaves the image either as it
+// was or as the run left it.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/disk/image_copy.h"
 #include "platform/disk/sector_map.h"
 
 namespace pc98::disk {
@@ -44,6 +46,7 @@ private:
     uint8_t* mapped_ = nullptr;
     size_t size_ = 0;
     std::vector<Extent> written_;
+    std::unique_ptr<ImageCopy> copy_;  // for writing: the file that takes the image's place
 };
 
 } // namespace pc98::disk

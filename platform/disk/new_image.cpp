@@ -1,8 +1,10 @@
 #include "platform/disk/new_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,23 +134,67 @@ std::vector<uint8_t> make_image(ImageKind kind, uint32_t megabytes)
     return image;
 }
 
+namespace {
+
+constexpr size_t block = 4096;
+
+bool all_zero(std::span<const uint8_t> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+void write_at(int out, std::span<const uint8_t> bytes, uint64_t at)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = pwrite(out, bytes.data(), bytes.size(), off_t(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw DiskError(std::string("cannot write: ") + std::strerror(errno));
+        bytes = bytes.subspan(size_t(put)), at += uint64_t(put);
+    }
+}
+
+// Every run of blocks that holds a byte other than zero; the rest stays a hole, which reads as
+// zeros and takes no room (a hard disk image is mostly empty), where the file system has them.
+void write_sparse(int out, std::span<const uint8_t> bytes)
+{
+    for (size_t at = 0; at < bytes.size();) {
+        auto block_at = [&](size_t from) { return bytes.subspan(from, std::min(block, bytes.size() - from)); };
+        if (all_zero(block_at(at))) {
+            at += block;
+            continue;
+        }
+        size_t end = at + block;
+        while (end < bytes.size() && !all_zero(block_at(end)))
+            end += block;
+        end = std::min(end, bytes.size());
+        write_at(out, bytes.subspan(at, end - at), at);
+        at = end;
+    }
+    if (ftruncate(out, off_t(bytes.size())) != 0)
+        throw DiskError(std::string("cannot write: ") + std::strerror(errno));
+}
+
+} // namespace
+
 void create_image_file(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0)
         throw DiskError(path + ": cannot create: " + std::strerror(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(out, bytes.data() + done, bytes.size() - done);
-        if (put <= 0) {
-            const std::string reason = std::strerror(errno);
-            ::close(out);
-            unlink(path.c_str());
-            throw DiskError(path + ": cannot write: " + reason);
-        }
-        done += size_t(put);
+    try {
+        write_sparse(out, bytes);
+    } catch (const DiskError& error) {
+        ::close(out);
+        unlink(path.c_str());
+        throw DiskError(path + ": " + error.what());
     }
-    ::close(out);
+    if (::close(out) != 0) {
+        const std::string reason = std::strerror(errno);
+        unlink(path.c_str());
+        throw DiskError(path + ": cannot write: " + reason);
+    }
 }
 
 } // namespace pc98::disk

@@ -17,7 +17,8 @@ bool is_hard_disk(ImageKind kind);
 // `megabytes` only for hard disks (5 to 2000 MB, rounded up to whole cylinders).
 std::vector<uint8_t> make_image(ImageKind kind, uint32_t megabytes = 0);
 
-// Writes the image to a new file, refusing to replace one; throws DiskError.
+// Writes the image to a new file, refusing to replace one, its blocks of zeros left as holes;
+// throws DiskError.
 void create_image_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace pc98::disk

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -73,15 +76,26 @@ protected:
 
     Outcome run(const std::string& arguments) { return shell(shell_quoted(pc98disk) + " " + arguments); }
 
-    // A write refused, with `words` in its message, and the image left byte for byte.
+    // A write refused, with `words` in its message, the image left byte for byte and nothing
+    // left beside it (the copy begun when the image was opened for writing is dropped).
     void expect_refused(const std::string& image, const std::string& words)
     {
         const Bytes before = read_file(image);
         write_file(scratch / "new.bin", random_bytes(5000, 9));
+        const auto files_before = folder_listing();
         const Outcome put = run("put " + shell_quoted(image) + " " + shell_quoted(scratch / "new.bin"));
         EXPECT_EQ(put.exit_code, 1);
         EXPECT_NE(put.err.find(words), std::string::npos) << put.err;
         EXPECT_TRUE(read_file(image) == before) << "the image changed";
+        EXPECT_EQ(folder_listing(), files_before);
+    }
+
+    std::set<std::string> folder_listing() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     pc98::test::TempDir scratch;
@@ -191,6 +205,29 @@ TEST_F(DiskSafety, AFullDiskOrRootFolderIsRefusedBeforeAnythingChanges)
     const Outcome filled = shell("cd " + shell_quoted(scratch.path()) + " && MTOOLS_SKIP_CHECK=1 mcopy -i small.hdm" + names + " ::/");
     ASSERT_EQ(filled.exit_code, 0) << filled.err;
     expect_refused(scratch / "small.hdm", "the root folder is full");
+}
+
+// A hard disk image is copied on a thread from the moment it is opened for writing: a run that
+// then fails stops the copy and drops it.
+TEST_F(DiskSafety, AFailedRunOnAHardDiskDropsItsCopy)
+{
+    const std::string image = scratch / "game.hdi";
+    write_file(image, wrap_hdi(mformat_volume(scratch.path(), 99 * 69632, 1024, "-h 8 -s 17 -H 136"), {100, 8, 17, 512}).bytes);
+    const Bytes before = read_file(image);
+    const auto files_before = folder_listing();
+    const struct {
+        size_t bytes;
+        std::string path, words;
+    } cases[] = {{8 << 20, "BIG.BIN", "the disk is full"}, {100, "NONE/X.BIN", "no such folder"}};
+    for (const auto& c : cases) {
+        write_file(scratch / "host.bin", random_bytes(c.bytes, 3));
+        const Outcome put = run("put " + shell_quoted(image) + " " + shell_quoted(scratch / "host.bin") + " " + c.path);
+        EXPECT_EQ(put.exit_code, 1) << c.path;
+        EXPECT_NE(put.err.find(c.words), std::string::npos) << put.err;
+        std::remove((scratch / "host.bin").c_str());
+        EXPECT_EQ(folder_listing(), files_before) << c.path;
+    }
+    EXPECT_TRUE(read_file(image) == before) << "the image changed";
 }
 
 // A put killed at a random moment leaves the image as it was or as a whole run leaves it.
