@@ -17,6 +17,7 @@
 #endif
 
 #include "platform/disk/disk_error.h"
+#include "platform/disk/write_at.h"
 
 namespace pc98::disk {
 namespace {
@@ -34,17 +35,11 @@ constexpr size_t worth_a_thread = 4 << 20;
 
 using Range = std::pair<size_t, size_t>;  // bytes from, to
 
-// `bytes` into `out` at `at`.
+// `bytes` into the copy `out` at `at`.
 void write_all(int out, std::span<const uint8_t> bytes, size_t at, const std::string& path)
 {
-    while (!bytes.empty()) {
-        const ssize_t put = pwrite(out, bytes.data(), bytes.size(), off_t(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw DiskError(failure(path, "cannot write its new copy"));
-        bytes = bytes.subspan(size_t(put)), at += size_t(put);
-    }
+    if (!write_at(out, bytes, at))
+        throw DiskError(failure(path, "cannot write its new copy"));
 }
 
 // Bytes `from` to `to` of `image` into the same place of `out`, by the kernel where it can

@@ -13,6 +13,7 @@
 #include "platform/disk/disk_error.h"
 #include "platform/disk/fat/format.h"
 #include "platform/disk/partition_table.h"
+#include "platform/disk/write_at.h"
 
 namespace pc98::disk {
 namespace {
@@ -143,18 +144,6 @@ bool all_zero(std::span<const uint8_t> bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
 
-void write_at(int out, std::span<const uint8_t> bytes, uint64_t at)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = pwrite(out, bytes.data(), bytes.size(), off_t(at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw DiskError(std::string("cannot write: ") + std::strerror(errno));
-        bytes = bytes.subspan(size_t(put)), at += uint64_t(put);
-    }
-}
-
 // Every run of blocks that holds a byte other than zero; the rest stays a hole, which reads as
 // zeros and takes no room (a hard disk image is mostly empty), where the file system has them.
 void write_sparse(int out, std::span<const uint8_t> bytes)
@@ -169,7 +158,8 @@ void write_sparse(int out, std::span<const uint8_t> bytes)
         while (end < bytes.size() && !all_zero(block_at(end)))
             end += block;
         end = std::min(end, bytes.size());
-        write_at(out, bytes.subspan(at, end - at), at);
+        if (!write_at(out, bytes.subspan(at, end - at), at))
+            throw DiskError(std::string("cannot write: ") + std::strerror(errno));
         at = end;
     }
     if (ftruncate(out, off_t(bytes.size())) != 0)
