@@ -105,8 +105,10 @@ ImageFile::~ImageFile()
 
 void ImageFile::commit()
 {
-    if (!copy_)
+    if (access_ != Access::write)
         throw DiskError(path_ + ": opened for reading only");
+    if (!copy_)
+        throw DiskError(path_ + ": already written back");
     copy_->replace_image(bytes(), written_);
     copy_.reset();
 }

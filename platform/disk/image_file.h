@@ -35,8 +35,8 @@ public:
     std::span<uint8_t> bytes() { return {mapped_, size_}; }
     // Where the bytes were changed, for commit(); the writers add to it.
     std::vector<Extent>& written() { return written_; }
-    // Writes the changes back as described above; throws DiskError when it cannot, leaving
-    // the image as it was.
+    // Writes the changes back as described above, once; throws DiskError when it cannot,
+    // leaving the image as it was.
     void commit();
 
 private:
