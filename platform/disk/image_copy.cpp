@@ -29,10 +29,6 @@ std::string failure(const std::string& path, const char* what)
 
 // Copied a piece at a time, so that a copy no longer wanted stops soon.
 constexpr size_t piece = 8 << 20;
-// A smaller image is copied when the run ends, its changed parts left out: a floppy's copy
-// costs less than the thread's start, and most of it would be written over.
-constexpr size_t worth_a_thread = 4 << 20;
-
 using Range = std::pair<size_t, size_t>;  // bytes from, to
 
 // `bytes` into the copy `out` at `at`.
@@ -134,6 +130,9 @@ ImageCopy::ImageCopy(int image, size_t size, std::string image_path)
     : image_(image), size_(size), image_path_(std::move(image_path))
 {
 #if defined(KERNEL_COPIES) && defined(O_TMPFILE)
+    // A smaller image is copied when the run ends, its changed parts left out: a floppy's copy
+    // costs less than the thread's start, and most of it would be written over.
+    constexpr size_t worth_a_thread = 4 << 20;
     // Named at the end through /proc, so it is made unnamed only where /proc can name it.
     if (size_ < worth_a_thread || access("/proc/self/fd", X_OK) != 0)
         return;
