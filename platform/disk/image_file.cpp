@@ -69,7 +69,6 @@ int open_locked(const std::string& path, Access access, const std::function<void
     }
 }
 
-
 } // namespace
 
 ImageFile::ImageFile(std::string path, Access access, const std::function<void(const std::string&)>& waiting,
