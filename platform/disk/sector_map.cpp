@@ -76,4 +76,19 @@ void SectorMap::write(std::span<uint8_t> file, uint64_t at, std::span<const uint
     });
 }
 
+std::optional<uint64_t> SectorMap::file_offset_of(uint64_t at, uint64_t length) const
+{
+    std::optional<uint64_t> first;
+    uint64_t next = 0;
+    bool one_run = true;
+    walk(at, size_t(length), [&](uint64_t from, size_t, size_t part) {
+        if (!first)
+            first = from;
+        else if (from != next)
+            one_run = false;
+        next = from + part;
+    });
+    return one_run ? first : std::nullopt;
+}
+
 } // namespace pc98::disk

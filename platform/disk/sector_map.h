@@ -3,6 +3,7 @@
 // formats. The layers above see the disk as one run of bytes.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     void read(std::span<const uint8_t> file, uint64_t at, std::span<uint8_t> out) const;
     void write(std::span<uint8_t> file, uint64_t at, std::span<const uint8_t> in,
                std::vector<Extent>* written = nullptr) const;
+    // Where bytes `at` to `at + length` of the disk begin in the file when they lie there as one
+    // run (as an independent reader needs them, at one offset); else nothing.
+    std::optional<uint64_t> file_offset_of(uint64_t at, uint64_t length) const;
 
 private:
     template <class Copy>

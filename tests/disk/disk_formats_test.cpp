@@ -129,6 +129,15 @@ TEST_P(DiskFormats, ReadsWhatMtoolsWrote)
     const Outcome info = run("info " + shell_quoted(path));
     ASSERT_EQ(info.exit_code, 0) << info.err;
     EXPECT_NE(info.out.find("consistent: yes"), std::string::npos) << info.out;
+
+    // A partition whose sectors lie in the file as one run is also given at its offset there,
+    // the one a reader of plain volumes takes (mtools' IMAGE@@OFFSET).
+    const std::vector<uint64_t>& at = image.sector_at;
+    bool one_run = image.volume_first_sector > 0;
+    for (size_t i = image.volume_first_sector; one_run && i + 1 < at.size(); ++i)
+        one_run = at[i + 1] == at[i] + image.sector_size;
+    const std::string in_file = "(" + std::to_string(at[image.volume_first_sector]) + " of the file)";
+    EXPECT_EQ(info.out.find(in_file) != std::string::npos, one_run) << info.out;
 }
 
 TEST_P(DiskFormats, EveryWriteLeavesAVolumeMtoolsAndFsckAgreeWith)

@@ -161,7 +161,11 @@ void show_info(const Operands& operands, std::ostream& out, std::ostream& err)
         out << "partition " << p.index << ": \"" << shown(p.name) << "\", " << std::hex << std::uppercase
             << std::setfill('0') << "mid " << std::setw(2) << int(p.mid) << "h, sid " << std::setw(2) << int(p.sid)
             << "h" << std::dec << std::setfill(' ') << (p.is_dos() ? " (MS-DOS)" : "") << ", from byte "
-            << p.first_byte << ", " << p.byte_count << " bytes (" << size_text(p.byte_count) << ")\n";
+            << p.first_byte << " of the disk";
+        // The file's own offset is what a reader of plain volumes is given (mdir -i IMAGE@@OFFSET).
+        if (const auto in_file = c.sectors.file_offset_of(p.first_byte, p.byte_count))
+            out << " (" << *in_file << " of the file)";
+        out << ", " << p.byte_count << " bytes (" << size_text(p.byte_count) << ")\n";
         if (p.is_dos())
             show(p.index);
     }
