@@ -1,7 +1,5 @@
 #include "pictures/gif_library.h"
 
-#include <optional>
-
 #include "pictures/library_on_demand.h"
 
 namespace pictures {
@@ -28,13 +26,6 @@ std::optional<GifLibrary> load(std::string& error)
 
 } // namespace
 
-const GifLibrary* gif_library(std::string& error)
-{
-    static std::string load_error;
-    static const std::optional<GifLibrary> loaded = load(load_error);
-    if (!loaded)
-        error = load_error;
-    return loaded ? &*loaded : nullptr;
-}
+const GifLibrary* gif_library(std::string& error) { return load_once<GifLibrary, load>(error); }
 
 } // namespace pictures

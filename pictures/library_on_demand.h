@@ -3,6 +3,7 @@
 // indexed PNG needs neither the colour quantiser (with its OpenMP runtime) nor giflib. The
 // library stays open for the process.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace pictures {
@@ -26,5 +27,17 @@ private:
     void* handle_;
     std::string error_;
 };
+
+// The functions `load` binds, loaded on the first call and kept for the process; nullptr when
+// they cannot be, with why in `error`.
+template <class Functions, std::optional<Functions> (*load)(std::string& error)>
+const Functions* load_once(std::string& error)
+{
+    static std::string load_error;
+    static const std::optional<Functions> loaded = load(load_error);
+    if (!loaded)
+        error = load_error;
+    return loaded ? &*loaded : nullptr;
+}
 
 } // namespace pictures

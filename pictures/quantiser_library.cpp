@@ -1,7 +1,5 @@
 #include "pictures/quantiser_library.h"
 
-#include <optional>
-
 #include "pictures/library_on_demand.h"
 
 namespace pictures {
@@ -29,13 +27,6 @@ std::optional<QuantiserLibrary> load(std::string& error)
 
 } // namespace
 
-const QuantiserLibrary* quantiser_library(std::string& error)
-{
-    static std::string load_error;
-    static const std::optional<QuantiserLibrary> loaded = load(load_error);
-    if (!loaded)
-        error = load_error;
-    return loaded ? &*loaded : nullptr;
-}
+const QuantiserLibrary* quantiser_library(std::string& error) { return load_once<QuantiserLibrary, load>(error); }
 
 } // namespace pictures
