@@ -43,12 +43,21 @@ struct Scratch {
     ~Scratch() { fs::remove_all(folder); }
 };
 
-// Times `own` and `peer` one after the other each iteration; the ratio of their sums.
-void beside(benchmark::State& state, const char* ratio, const std::string& own, const std::string& peer)
+// Times `own` and `peer` one after the other each iteration; the ratio of their sums. `prepare`,
+// when given, runs untimed before each run of `own`.
+void beside(benchmark::State& state, const char* ratio, const std::string& own, const std::string& peer,
+            const std::string& prepare = "")
 {
-    timed(own), timed(peer);  // the caches warm before the first timed run
+    auto prepared = [&] { return prepare.empty() || timed(prepare) >= 0; };
+    prepared(), timed(own), timed(peer);  // the caches warm before the first timed run
     double own_total = 0, peer_total = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (!prepared()) {
+            state.SkipWithError("the image could not be made again");
+            break;
+        }
+        state.ResumeTiming();
         const double t = timed(own);
         state.PauseTiming();
         const double p = timed(peer);
@@ -98,16 +107,20 @@ void build_example_into(benchmark::State& state, const std::string& new_image, b
     std::ofstream(work / "image.mak", std::ios::binary) << text;
     const std::string image = (work / "game.img").string();
     timed("'" + bin + "/pc98disk' new " + new_image.substr(0, 3) + " '" + image + "'" + new_image.substr(3));
+    // A run leaves the blocks of zeros of an allocated image holes: each is given an allocated
+    // image again, as the first run onto one meets it.
+    const std::string allocate = "cp --sparse=never '" + image + ".new' '" + image + "'";
     if (allocated)
-        timed("cp --sparse=never '" + image + "' '" + image + ".full' && mv '" + image + ".full' '" + image + "'");
+        timed("mv '" + image + "' '" + image + ".new'");
     const std::string tov = "cd '" + (work / "pictures").string() + "' && PATH='" + bin + "':\"$PATH\" PC98_AUDIO=none ";
     beside(state, "over_folder", tov + "PC98_DRIVE_B='" + image + "' '" + bin + "/tov' ../image.mak",
-           tov + "'" + bin + "/tov' ../demo.mak");
+           tov + "'" + bin + "/tov' ../demo.mak", allocated ? allocate : "");
 }
 
 // A 1 MB 2HD floppy, and the 40 MB hard disk of the README: the image is copied beside itself
 // at the end of the run (shared blocks where the file system has them), its holes left out;
-// the same disk with its 40 MB all allocated, as an image copied from elsewhere may be.
+// the same disk with its 40 MB all allocated, as an image copied from elsewhere may be, made
+// again before each run (the run leaves it sparse).
 void BuildExampleIntoFloppy(benchmark::State& state) { build_example_into(state, "fdi"); }
 void BuildExampleIntoHardDisk(benchmark::State& state) { build_example_into(state, "hdi 40"); }
 void BuildExampleIntoAllocatedHardDisk(benchmark::State& state) { build_example_into(state, "hdi 40", true); }

@@ -9,8 +9,8 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-// Linux copies and shares a file's blocks in the kernel, and on a thread while the run goes on;
-// other hosts (the browser) read and write them when the run ends.
+// Linux shares a file's blocks where the file system can, and copies on a thread while the run
+// goes on; other hosts (the browser) copy when the run ends.
 #if __has_include(<linux/fs.h>) && !defined(__EMSCRIPTEN__)
 #include <linux/fs.h>
 #define KERNEL_COPIES 1
@@ -38,32 +38,38 @@ void write_all(int out, std::span<const uint8_t> bytes, size_t at, const std::st
         throw DiskError(failure(path, "cannot write its new copy"));
 }
 
-// Bytes `from` to `to` of `image` into the same place of `out`, by the kernel where it can
-// (copy_file_range), else read and written.
+// The blocks of zeros an image holds are left holes in its copy: an image an emulator's tool
+// made with every block allocated becomes as light as one pc98disk makes, and each later run
+// copies only what it holds. A block is the host's page.
+constexpr size_t block = 4096;
+
+bool is_zero(const uint8_t* bytes, size_t length)
+{
+    return length == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, length - 1) == 0);
+}
+
+// Bytes `from` to `to` of `image` into the same place of `out`, a fresh file of the image's
+// size whose unwritten parts read as zeros: the blocks that are not all zeros are written.
 void copy_range(int image, int out, size_t from, size_t to, const std::string& path)
 {
-#ifdef KERNEL_COPIES
-    off_t in_at = off_t(from), out_at = off_t(from);
-    while (size_t(in_at) < to) {
-        const ssize_t copied = copy_file_range(image, &in_at, out, &out_at, to - size_t(in_at), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied <= 0)
-            break;
-    }
-    from = size_t(in_at);
-#endif
-    if (from == to)
-        return;
-    const auto buffer = std::make_unique<uint8_t[]>(std::min(piece, to - from));
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[std::min(piece, to - from)]);  // not cleared: read over
     while (from < to) {
         const ssize_t got = pread(image, buffer.get(), std::min(piece, to - from), off_t(from));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             throw DiskError(failure(path, "cannot be read"));
-        write_all(out, {buffer.get(), size_t(got)}, from, path);
-        from += size_t(got);
+        const size_t length = size_t(got);
+        for (size_t at = 0; at < length;) {
+            const size_t first = at;
+            while (at < length && !is_zero(buffer.get() + at, std::min(block, length - at)))
+                at += std::min(block, length - at);
+            if (at > first)
+                write_all(out, {buffer.get() + first, at - first}, from + first, path);
+            while (at < length && is_zero(buffer.get() + at, std::min(block, length - at)))
+                at += std::min(block, length - at);
+        }
+        from += length;
     }
 }
 

@@ -1,6 +1,6 @@
 // The file that takes an image's place when a run has written it: made beside the image, the
-// image's data copied into it (its blocks shared where the file system can, its holes left
-// holes), the run's changes written over it, and renamed over the image. A large image's copy
+// image's data copied into it (its blocks shared where the file system can, its holes and
+// blocks of zeros left holes), the run's changes written over it, and renamed over the image. A large image's copy
 // begins on a thread of its own as soon as the image is opened for writing, while the run goes
 // on, into a file without a name where the host allows it, so that a run killed on the way
 // leaves nothing behind; a small one (a floppy) is copied when the run ends, its changed parts

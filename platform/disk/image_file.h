@@ -1,7 +1,7 @@
 // An image file for one run: mapped privately (what the run changes stays in this process),
 // locked against other runs from the opening on (shared for reading, alone for writing), and
 // written back all at once when the run is done: a new file beside it, the image's data (not
-// its holes) copied into it by the kernel and the changed parts written over, renamed over the
+// its holes or blocks of zeros) copied into it and the changed parts written over, renamed over the
 // image, so that a run stopped at any moment, SIGKILL included, leaves the image either as it
 // was or as the run left it.
 #pragma once

@@ -1,6 +1,7 @@
 // Sparse images: a hard disk image pc98disk makes holds its empty space as holes, and a run
 // that writes it copies only what the image holds, so the image stays sparse; what it holds
-// reads back right under mtools and fsck.fat.
+// reads back right under mtools and fsck.fat. An image with every block allocated comes out of
+// a run with its blocks of zeros as holes, byte for byte what the run makes of the sparse one.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,26 @@ TEST(DiskSparse, AHardDiskImageStaysSparseAndReadsBackRight)
     EXPECT_TRUE(files.at("FIRST.BIN") == first);
     EXPECT_TRUE(files.at("SUB/SECOND.BIN") == second);
     EXPECT_EQ(fsck_findings(scratch / "check.img"), "");
+}
+
+TEST(DiskSparse, AnAllocatedImageLeavesItsZerosAsHoles)
+{
+    pc98::test::TempDir scratch;
+    if (!has_holes(scratch.path()))
+        GTEST_SKIP() << "the file system keeps no holes";
+    const std::string sparse = scratch / "sparse.hdi", allocated = scratch / "allocated.hdi";
+    ASSERT_EQ(shell(shell_quoted(pc98disk) + " new hdi " + shell_quoted(sparse) + " 20").exit_code, 0);
+    write_file(allocated, read_file(sparse));  // written whole: every block allocated
+    ASSERT_GT(allocated_bytes(allocated), 20u << 20);
+
+    write_file(scratch / "data.bin", random_bytes(100'000, 3));
+    for (const std::string& image : {sparse, allocated}) {
+        const Outcome put = shell(shell_quoted(pc98disk) + " put " + shell_quoted(image) + " " +
+                                  shell_quoted(scratch / "data.bin"));
+        ASSERT_EQ(put.exit_code, 0) << put.err;
+    }
+    EXPECT_LT(allocated_bytes(allocated), 2u << 20) << "the blocks of zeros stayed allocated";
+    EXPECT_TRUE(read_file(allocated) == read_file(sparse)) << "the two images differ";
 }
 
 } // namespace
