@@ -9,6 +9,7 @@ namespace pictures {
 namespace {
 
 constexpr size_t file_header_size = 14;
+constexpr uint32_t core_header_size = 12;  // OS/2 1.x: 16-bit fields, no compression, 3-byte colours
 constexpr uint32_t bi_rgb = 0;
 constexpr uint32_t bi_rle8 = 1;
 constexpr uint32_t bi_rle4 = 2;
@@ -22,7 +23,8 @@ uint32_t u32(std::span<const uint8_t> b, size_t at)
 }
 uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
-// The fields of the file header and the BITMAPINFOHEADER (or a later version of it) we use.
+// The fields of the file header and the info header (the OS/2 1.x core header, the
+// BITMAPINFOHEADER or a later version of it) we use.
 struct BmpHeader {
     uint32_t pixel_offset = 0;
     uint32_t header_size = 0;
@@ -72,16 +74,32 @@ uint8_t channel(uint32_t pixel, uint32_t mask, uint8_t fallback)
     return uint8_t((uint64_t(value) * 255 + bits / 2) / bits);
 }
 
+bool is_core(const BmpHeader& h) { return h.header_size == core_header_size; }
+
+// Width, height, planes and bits as unsigned 16-bit values: the rows are always stored bottom-up.
+void read_core_header(std::span<const uint8_t> b, BmpHeader& h)
+{
+    h.width = u16(b, 18);
+    h.height = u16(b, 20);
+    h.planes = u16(b, 22);
+    h.bit_count = u16(b, 24);
+}
+
 std::string read_header(std::span<const uint8_t> b, BmpHeader& h)
 {
     if (b.size() < file_header_size + 4)
         return "BMP: the file ends inside its header";
     h.pixel_offset = u32(b, 10);
     h.header_size = u32(b, 14);
-    if (h.header_size < 40 || h.header_size > 124)
-        return "BMP: header of " + std::to_string(h.header_size) + " bytes is not supported (only BITMAPINFOHEADER and later)";
+    if (!is_core(h) && (h.header_size < 40 || h.header_size > 124))
+        return "BMP: header of " + std::to_string(h.header_size) +
+               " bytes is not supported (only the 12-byte OS/2 1.x header, BITMAPINFOHEADER and later)";
     if (b.size() < file_header_size + h.header_size)
         return "BMP: the file ends inside its header";
+    if (is_core(h)) {
+        read_core_header(b, h);
+        return {};
+    }
     h.width = int32_t(u32(b, 18));
     h.height = int32_t(u32(b, 22));
     h.planes = u16(b, 26);
@@ -117,6 +135,9 @@ std::string check_header(const BmpHeader& h)
         h.bit_count != 32)
         return "BMP: " + std::to_string(h.bit_count) + " bits per pixel are not read (only 1, 4, 8, 16, 24 and 32)" +
                convert_hint;
+    if (is_core(h) && (h.bit_count == 16 || h.bit_count == 32))
+        return "BMP: " + std::to_string(h.bit_count) +
+               " bits per pixel are not read in an OS/2 1.x header (only 1, 4, 8 and 24)" + convert_hint;
     if (fields && h.bit_count != 16 && h.bit_count != 32)
         return "BMP: bit fields with " + std::to_string(h.bit_count) +
                " bits per pixel are not read (only with 16 and 32)" + convert_hint;
@@ -132,15 +153,27 @@ std::string check_header(const BmpHeader& h)
     return {};
 }
 
+// `count` colours of `entry_size` bytes, each blue, green, red (and a fourth byte in an info header's).
+std::string read_colour_table(std::span<const uint8_t> b, size_t at, uint32_t count, size_t entry_size,
+                              Picture& picture)
+{
+    if (at + size_t(count) * entry_size > b.size())
+        return "BMP: the palette runs past the end of the file";
+    for (uint32_t i = 0; i < count; ++i, at += entry_size)
+        picture.palette.push_back({b[at + 2], b[at + 1], b[at]});
+    return {};
+}
+
 std::string read_palette(std::span<const uint8_t> b, const BmpHeader& h, Picture& picture)
 {
     uint32_t count = h.colours_used ? h.colours_used : 1u << h.bit_count;
-    size_t at = h.palette_offset;
-    if (at + size_t(count) * 4 > b.size())
-        return "BMP: the palette runs past the end of the file";
-    for (uint32_t i = 0; i < count; ++i, at += 4)
-        picture.palette.push_back({b[at + 2], b[at + 1], b[at]});  // stored blue, green, red, 0
-    return {};
+    return read_colour_table(b, h.palette_offset, count, 4, picture);
+}
+
+// A core header has no count of colours: its table is whole, 2^bits entries of 3 bytes.
+std::string read_core_palette(std::span<const uint8_t> b, const BmpHeader& h, Picture& picture)
+{
+    return read_colour_table(b, h.palette_offset, 1u << h.bit_count, 3, picture);
 }
 
 // Colour number x of a row of 1, 4 or 8 bits per pixel, the leftmost pixel in the high bits.
@@ -225,7 +258,7 @@ DecodeResult decode_bmp(std::span<const uint8_t> bytes)
 
     DecodeResult result{make_picture(int(h.width), int(rows), h.bit_count <= 8), {}};
     if (h.bit_count <= 8) {
-        error = read_palette(bytes, h, result.picture);
+        error = is_core(h) ? read_core_palette(bytes, h, result.picture) : read_palette(bytes, h, result.picture);
         if (!error.empty())
             return {{}, error};
     }

@@ -1,5 +1,5 @@
-// The picture readers alone on the variants writers produce: BMP header versions and pixel
-// layouts, each pixel's channels worked out by hand (a channel of n bits at value v is
+// The picture readers alone on the variants writers produce: BMP header versions (the OS/2 1.x
+// core header among them) and pixel layouts, each pixel's channels worked out by hand (a channel of n bits at value v is
 // v * 255 / (2^n - 1), rounded), files cut at each boundary the reader checks and fields one
 // past what it reads; a GIF image placed beyond its screen; the largest PNG side and grey of
 // each depth.
@@ -240,7 +240,8 @@ TEST(BmpVariants, TheFirstValuePastEachRangeIsRefused)
         Bmp bmp;
         const char* message;  // empty: read
     } fields[] = {
-        {"header 12", with(rgb, [](Bmp& b) { b.header = 12; }), "header of 12 bytes is not supported"},
+        {"header 11", with(rgb, [](Bmp& b) { b.header = 11; }), "header of 11 bytes is not supported"},
+        {"header 13", with(rgb, [](Bmp& b) { b.header = 13; }), "header of 13 bytes is not supported"},
         {"header 39", with(rgb, [](Bmp& b) { b.header = 39; }), "header of 39 bytes is not supported"},
         {"header 125", with(rgb, [](Bmp& b) { b.header = 125; }), "header of 125 bytes is not supported"},
         {"0 planes", with(rgb, [](Bmp& b) { b.planes = 0; }), "0 planes are not read"},
@@ -272,6 +273,119 @@ TEST(BmpVariants, TheFirstValuePastEachRangeIsRefused)
         else
             EXPECT_NE(result.error.find(f.message), std::string::npos) << result.error;
     }
+}
+
+// An OS/2 1.x BMP: the 14-byte file header, the 12-byte core header (size 12; width, height,
+// planes and bits, 16 bits each), the colour table of 3-byte entries (blue, green, red), then
+// the rows bottom-up, each padded to 4 bytes. `pixel_offset` 0: behind the table.
+std::vector<uint8_t> core_bmp(uint16_t width, uint16_t height, uint16_t bits, const std::vector<uint8_t>& table,
+                              const std::vector<uint8_t>& rows, uint32_t pixel_offset = 0)
+{
+    std::vector<uint8_t> out(14 + 12);
+    const uint32_t offset = pixel_offset ? pixel_offset : uint32_t(26 + table.size());
+    out[0] = 'B', out[1] = 'M';
+    put(out, 2, uint32_t(26 + table.size() + rows.size()), 4);
+    put(out, 10, offset, 4);
+    put(out, 14, 12, 4);
+    put(out, 18, width, 2);
+    put(out, 20, height, 2);
+    put(out, 22, 1, 2);
+    put(out, 24, bits, 2);
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+// A whole table of `count` entries: entry i stored as blue i, green 2i, red 255 - i.
+std::vector<uint8_t> core_table(int count)
+{
+    std::vector<uint8_t> table;
+    for (int i = 0; i < count; ++i)
+        table.insert(table.end(), {uint8_t(i), uint8_t(2 * i), uint8_t(255 - i)});
+    return table;
+}
+
+pictures::Rgb core_colour(int i) { return {uint8_t(255 - i), uint8_t(2 * i), uint8_t(i)}; }
+
+// 3 x 2 pictures of each bit count, the top row stored second. Each row is 4 bytes (3, 12 or
+// 24 bits padded) or, at 24 bits, 9 bytes and 3 of padding.
+TEST(BmpVariants, Os2CoreHeaderPicturesOfEachBitCount)
+{
+    const struct {
+        const char* what;
+        uint16_t bits;
+        std::vector<uint8_t> rows;
+        std::vector<uint8_t> numbers;    // indexed: top row, then bottom row
+        std::vector<pictures::Rgb> rgb;  // 24 bits: likewise
+    } cases[] = {
+        // Bottom 1 0 0 = 100xxxxx, top 0 1 1 = 011xxxxx.
+        {"1 bit", 1, {0x80, 0, 0, 0, 0x60, 0, 0, 0}, {0, 1, 1, 1, 0, 0}, {}},
+        // Bottom 3 0 E, top 1 F 2.
+        {"4 bits", 4, {0x30, 0xE0, 0, 0, 0x1F, 0x20, 0, 0}, {1, 15, 2, 3, 0, 14}, {}},
+        {"8 bits", 8, {7, 128, 1, 0, 0, 200, 255, 0}, {0, 200, 255, 7, 128, 1}, {}},
+        {"24 bits", 24,
+         {0xFF, 0, 0, 0x20, 0x40, 0x80, 0xFF, 0xFF, 0xFF, 0, 0, 0,  // bottom: blue, 80 40 20, white
+          0, 0, 0xFF, 0, 0xFF, 0, 3, 2, 1, 0, 0, 0},                // top: red, green, 01 02 03
+         {},
+         {{255, 0, 0}, {0, 255, 0}, {1, 2, 3}, {0, 0, 255}, {0x80, 0x40, 0x20}, {255, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int entries = c.bits <= 8 ? 1 << c.bits : 0;
+        pictures::DecodeResult result = pictures::decode_picture(core_bmp(3, 2, c.bits, core_table(entries), c.rows));
+        ASSERT_TRUE(result) << result.error;
+        const pictures::Picture& p = result.picture;
+        ASSERT_EQ(p.width, 3);
+        ASSERT_EQ(p.height, 2);
+        EXPECT_EQ(p.indexed, entries > 0);
+        EXPECT_TRUE(p.opaque.empty());
+        if (entries) {
+            EXPECT_EQ(p.pixels, c.numbers);
+            ASSERT_EQ(p.palette.size(), size_t(entries));
+            for (int i = 0; i < entries; ++i)
+                EXPECT_EQ(p.palette[i], core_colour(i)) << "entry " << i;
+        } else {
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    EXPECT_EQ(p.colour_at(x, y), c.rgb[size_t(y) * 3 + x]) << "x " << x << ", y " << y;
+        }
+    }
+}
+
+TEST(BmpVariants, Os2CoreHeaderFaultsAreRefused)
+{
+    const std::vector<uint8_t> rows = {0x80, 0, 0, 0, 0x60, 0, 0, 0};
+    const std::vector<uint8_t> one_bit = core_bmp(3, 2, 1, core_table(2), rows);
+    // Pixels said to start where the table does, so that the cut table is the first fault.
+    const std::vector<uint8_t> one_pixel = core_bmp(1, 1, 1, core_table(2), {0x80, 0, 0, 0}, 26);
+    const std::vector<uint8_t> eight_bits = core_bmp(3, 2, 8, core_table(256), rows, 26);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* message;
+    } cases[] = {
+        {"core header one byte short", {one_bit.begin(), one_bit.begin() + 25}, "the file ends inside its header"},
+        {"file header and the header's size alone", {one_bit.begin(), one_bit.begin() + 18},
+         "the file ends inside its header"},
+        {"2-colour table one byte short", {one_pixel.begin(), one_pixel.begin() + 31}, "the palette runs past the end"},
+        {"256-colour table one entry short", {eight_bits.begin(), eight_bits.end() - 8 - 3},
+         "the palette runs past the end"},
+        {"16 bits", core_bmp(3, 2, 16, {}, std::vector<uint8_t>(16)), "16 bits per pixel are not read in an OS/2 1.x header"},
+        {"32 bits", core_bmp(3, 2, 32, {}, std::vector<uint8_t>(24)), "32 bits per pixel are not read in an OS/2 1.x header"},
+        {"2 planes", [&] { auto b = one_bit; b[22] = 2; return b; }(), "2 planes are not read"},
+        {"width 0", core_bmp(0, 2, 1, core_table(2), rows), "a size of 0 x 2 is not supported"},
+        {"width 65535", core_bmp(65535, 1, 1, core_table(2), rows), "a size of 65535 x 1 is not supported"},
+        {"pixels one byte short", {one_bit.begin(), one_bit.end() - 1}, "the pixel data runs past the end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures::DecodeResult result = pictures::decode_picture(c.file);
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(pictures::decode_picture(one_bit)) << pictures::decode_picture(one_bit).error;
+    EXPECT_TRUE(pictures::decode_picture(one_pixel)) << pictures::decode_picture(one_pixel).error;
+    EXPECT_TRUE(pictures::decode_picture(eight_bits)) << pictures::decode_picture(eight_bits).error;
 }
 
 // A GIF whose one image, 1 x 2 of colours 1 and 2, lies at x 1, y 1 of a 1 x 1 screen: the
