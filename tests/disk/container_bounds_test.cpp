@@ -108,3 +108,84 @@ TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
 }
 
 } // namespace
+
+namespace {
+
+using namespace disk_test;
+
+Bytes filled(size_t count, uint8_t value) { return Bytes(count, value); }
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// NFD r1 sectors as the format describes them: N gives 128 << N bytes; a sector read again on
+// retry holds 1 + retries copies, the first its data; the disk is each track's sectors in the
+// order of their numbers. Every copy and sector is filled with its own byte, so that a copy
+// taken for another, or data a sector too short or too long, shows.
+TEST(ContainerBounds, NfdR1SectorsTakeTheSizeOfTheirCodeAndTheFirstOfTheirCopies)
+{
+    const struct {
+        const char* what;
+        std::vector<NfdTrack> tracks;  // tracks 0 and 1: cylinder 0, heads 0 and 1
+        Bytes disk;                    // empty: refused
+        const char* refusal;
+    } cases[] = {
+        {"a sector of two retries before a sector of none",
+         {{{{0, 0, 2, 1, 2, joined({filled(256, 0xA1), filled(256, 0xA2), filled(256, 0xA3)})},
+            {0, 0, 1, 1, 0, filled(256, 0xB1)}},
+           {}},
+          {{{0, 1, 1, 1, 0, filled(256, 0xC1)}, {0, 1, 2, 1, 0, filled(256, 0xC2)}}, {}}},
+         joined({filled(256, 0xB1), filled(256, 0xA1), filled(256, 0xC1), filled(256, 0xC2)}), nullptr},
+        {"the last sector of the disk read 255 times more",
+         {{{{0, 0, 1, 0, 255, [] {
+                 Bytes copies;
+                 for (int copy = 0; copy < 256; ++copy)
+                     copies.insert(copies.end(), 128, uint8_t(copy));
+                 return copies;
+             }()}},
+           {}}},
+         filled(128, 0), nullptr},
+        {"sizes 128, 1024 and 512 on two tracks",
+         {{{{0, 0, 2, 3, 0, filled(1024, 0x12)}, {0, 0, 1, 0, 0, filled(128, 0x11)}}, {}},
+          {{{0, 1, 1, 2, 0, filled(512, 0x13)}}, {}}},
+         joined({filled(128, 0x11), filled(1024, 0x12), filled(512, 0x13)}), nullptr},
+        {"size code 7, 16384 bytes, retried once, and a special record after it",
+         {{{{0, 0, 1, 7, 1, joined({filled(16384, 0x21), filled(16384, 0x22)})}}, {300}},
+          {{{0, 1, 1, 0, 0, filled(128, 0x23)}}, {}}},
+         joined({filled(16384, 0x21), filled(128, 0x23)}), nullptr},
+        {"size code 8", {{{{0, 0, 1, 8, 0, filled(32768, 0x31)}}, {}}}, {},
+         "NFD track 0 sector 1 has the size code 8, past the 7 of 16384 bytes"},
+        {"size code 131 (8 with bit 7 set)", {{{{0, 0, 1, 0x83, 0, filled(1024, 0x32)}}, {}}}, {},
+         "NFD track 0 sector 1 has the size code 131"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NfdFile nfd = nfd_r1(c.tracks, 2);
+        std::optional<pc98::disk::Container> container;
+        std::string error;
+        try {
+            container = pc98::disk::read_nfd(nfd.bytes);
+        } catch (const pc98::disk::DiskError& e) {
+            error = e.what();
+        }
+        if (c.refusal) {
+            EXPECT_FALSE(container);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(container) << error;
+        ASSERT_EQ(container->sectors.size(), c.disk.size());
+        Bytes disk(c.disk.size());
+        container->sectors.read(nfd.bytes, 0, disk);
+        EXPECT_TRUE(disk == c.disk);
+        // The disk's first sector, listed last on track 0, is read in place: from its first copy.
+        EXPECT_EQ(container->sectors.file_offset_of(0, 1), nfd.data_at[0].back());
+    }
+}
+
+} // namespace

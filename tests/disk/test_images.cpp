@@ -268,47 +268,64 @@ Image wrap_nfd_r0(const Bytes& volume, const DiskShape& shape)
     return image;
 }
 
-Image wrap_nfd_r1(const Bytes& volume, const DiskShape& shape)
+NfdFile nfd_r1(const std::vector<NfdTrack>& tracks, uint8_t heads)
 {
     // "T98FDDIMAGE.R1", comment, header size at 110h, protect, heads; 164 offsets of track
     // headers at 120h, then per track a 16-byte header (sector IDs, special records) followed
-    // by its 16-byte sector IDs and special-read records. The data after the header, track by
-    // track: the sectors' data in the IDs' order, then each special record's data.
-    const uint32_t tracks = shape.cylinders * shape.heads;
-    Image image{"NFD r1", Bytes(0x3C0, 0), std::vector<uint64_t>(volume.size() / shape.sector_size),
-                shape.sector_size, 0};
+    // by its 16-byte sector IDs (C, H, R, N, MFM, DDAM, status, ST0 to ST2, retries, PDA) and
+    // special-read records (command at 0, retries at 9, data length at 10). The data after the
+    // header, track by track: each sector's copies in the IDs' order, then each record's data.
+    NfdFile nfd{Bytes(0x3C0, 0), {}};
     const char signature[] = "T98FDDIMAGE.R1";
-    std::copy(signature, signature + sizeof signature, image.bytes.begin());
-    image.bytes[0x115] = uint8_t(shape.heads);
-    constexpr uint32_t special_length = 100;  // on track 0 only
-    for (uint32_t t = 0; t < tracks; ++t) {
-        put32(image.bytes, 0x120 + t * 4, uint32_t(image.bytes.size()));
-        Bytes track(16, 0);
-        put16(track, 0, shape.sectors);
-        put16(track, 2, t == 0 ? 1 : 0);
-        for (uint32_t i = 0; i < shape.sectors; ++i) {
-            const uint8_t id[16] = {uint8_t(t / shape.heads), uint8_t(t % shape.heads), uint8_t(shape.sectors - i),
-                                    size_code(shape.sector_size), 1, 0, 0, 0, 0, 0, 0, 0x90};
-            append(track, id, 16);
+    std::copy(signature, signature + sizeof signature, nfd.bytes.begin());
+    nfd.bytes[0x115] = heads;
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        put32(nfd.bytes, 0x120 + t * 4, uint32_t(nfd.bytes.size()));
+        Bytes header(16, 0);
+        put16(header, 0, uint32_t(tracks[t].sectors.size()));
+        put16(header, 2, uint32_t(tracks[t].special_lengths.size()));
+        append(nfd.bytes, header.data(), 16);
+        for (const NfdSector& s : tracks[t].sectors) {
+            const uint8_t id[16] = {s.cylinder, s.head, s.record, s.size_code, 1, 0, 0, 0, 0, 0, s.retries, 0x90};
+            append(nfd.bytes, id, 16);
         }
-        if (t == 0) {
+        for (uint32_t length : tracks[t].special_lengths) {
             Bytes special(16, 0);
             special[0] = 0x02;  // the read command
-            put32(special, 10, special_length);
-            append(track, special.data(), 16);
+            put32(special, 10, length);
+            append(nfd.bytes, special.data(), 16);
         }
-        append(image.bytes, track.data(), track.size());
     }
-    put32(image.bytes, 0x110, uint32_t(image.bytes.size()));
-    for (uint32_t t = 0; t < tracks; ++t) {
+    put32(nfd.bytes, 0x110, uint32_t(nfd.bytes.size()));
+    for (const NfdTrack& track : tracks) {
+        nfd.data_at.emplace_back();
+        for (const NfdSector& s : track.sectors) {
+            nfd.data_at.back().push_back(nfd.bytes.size());
+            append(nfd.bytes, s.copies.data(), s.copies.size());
+        }
+        for (uint32_t length : track.special_lengths)
+            nfd.bytes.insert(nfd.bytes.end(), length, 0x4E);
+    }
+    return nfd;
+}
+
+Image wrap_nfd_r1(const Bytes& volume, const DiskShape& shape)
+{
+    std::vector<NfdTrack> tracks(shape.cylinders * shape.heads);
+    tracks[0].special_lengths = {100};
+    for (uint32_t t = 0; t < tracks.size(); ++t)
         for (uint32_t i = 0; i < shape.sectors; ++i) {
-            const uint64_t sector = uint64_t(t) * shape.sectors + (shape.sectors - i - 1);
-            image.sector_at[sector] = image.bytes.size();
-            append(image.bytes, volume.data() + sector * shape.sector_size, shape.sector_size);
+            const uint32_t r = shape.sectors - i;  // last sector first
+            const auto data = volume.begin() + (uint64_t(t) * shape.sectors + (r - 1)) * shape.sector_size;
+            tracks[t].sectors.push_back({uint8_t(t / shape.heads), uint8_t(t % shape.heads), uint8_t(r),
+                                         size_code(shape.sector_size), 0, Bytes(data, data + shape.sector_size)});
         }
-        if (t == 0)
-            image.bytes.insert(image.bytes.end(), special_length, 0x4E);
-    }
+    NfdFile nfd = nfd_r1(tracks, uint8_t(shape.heads));
+    Image image{"NFD r1", std::move(nfd.bytes), std::vector<uint64_t>(volume.size() / shape.sector_size),
+                shape.sector_size, 0};
+    for (uint32_t t = 0; t < tracks.size(); ++t)
+        for (uint32_t i = 0; i < shape.sectors; ++i)
+            image.sector_at[uint64_t(t) * shape.sectors + (shape.sectors - i - 1)] = nfd.data_at[t][i];
     return image;
 }
 

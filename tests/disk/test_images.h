@@ -51,6 +51,21 @@ Image wrap_fdi(const Bytes& volume, const DiskShape& shape);
 Image wrap_d88(const Bytes& volume, const DiskShape& shape);     // sectors of each track in reverse
 Image wrap_nfd_r0(const Bytes& volume, const DiskShape& shape);  // likewise
 Image wrap_nfd_r1(const Bytes& volume, const DiskShape& shape);  // with a special-read record
+// NFD r1 from its tracks, each sector with its own ID and retries: its data is one copy per
+// read, 1 + retries copies of 128 << N bytes.
+struct NfdSector {
+    uint8_t cylinder, head, record, size_code, retries;
+    Bytes copies;
+};
+struct NfdTrack {
+    std::vector<NfdSector> sectors;
+    std::vector<uint32_t> special_lengths;  // the special-read records' data, after the sectors'
+};
+struct NfdFile {
+    Bytes bytes;
+    std::vector<std::vector<uint64_t>> data_at;  // where each sector's first copy lies, by track
+};
+NfdFile nfd_r1(const std::vector<NfdTrack>& tracks, uint8_t heads);
 // Hard disks: an IPL, a partition table of one MS-DOS entry from cylinder 1 to the last, and
 // the volume at cylinder 1.
 Image wrap_hdi(const Bytes& volume, const DiskShape& shape);

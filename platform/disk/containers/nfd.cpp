@@ -1,13 +1,13 @@
 // NFD, revisions 0 and 1: "T98FDDIMAGE.R0" or ".R1", a comment, the header size at 110h, the
 // write-protect flag at 114h and the number of heads at 115h. The sector data follows the
-// header in the order the header lists the sectors, each 128 << N bytes.
+// header in the order the header lists the sectors, each 128 << N bytes (N 0 to 7).
 //  r0: at 120h a fixed table of 163 tracks of 26 sector IDs (16 bytes: C, H, R, N, ...;
 //      C = FFh is no sector).
 //  r1: at 120h 164 offsets of track headers (0: no track). A track header gives its number of
 //      sector IDs and of special-read records (words at 0 and 2) and is followed by those IDs
 //      and records, 16 bytes each. A sector read again on retry (byte 10 of its ID) holds one
-//      copy of its data per read; a special-read record's data (its length at byte 10) follows
-//      the track's sectors.
+//      copy of its data per read, the first taken as its data; a special-read record's data
+//      (its length at byte 10) follows the track's sectors.
 #include <cstring>
 
 #include "platform/disk/bytes.h"
@@ -32,9 +32,19 @@ struct DataCursor {
     }
 };
 
-FoundSector found(std::span<const uint8_t> id, uint64_t offset)
+// N of an ID gives 128 << N bytes. A controller's codes end at 7 (16 KB, more than a track
+// holds): a larger one would misplace every sector's data after it.
+uint32_t sector_length(std::span<const uint8_t> id, size_t track)
 {
-    return {id[0], id[1], id[2], id[3], offset, uint32_t(128u << (id[3] & 7))};
+    if (id[3] > 7)
+        throw DiskError("NFD track " + std::to_string(track) + " sector " + std::to_string(id[2]) +
+                        " has the size code " + std::to_string(id[3]) + ", past the 7 of 16384 bytes");
+    return 128u << id[3];
+}
+
+FoundSector found(std::span<const uint8_t> id, uint64_t offset, uint32_t length)
+{
+    return {id[0], id[1], id[2], id[3], offset, length};
 }
 
 std::vector<std::vector<FoundSector>> read_r0(ContainerBytes file, DataCursor& data)
@@ -47,7 +57,8 @@ std::vector<std::vector<FoundSector>> read_r0(ContainerBytes file, DataCursor& d
             const auto id = file.subspan(r1_table + (t * r0_sectors + s) * id_size, id_size);
             if (id[0] == 0xFF)
                 continue;
-            tracks[t].push_back(found(id, data.take(128u << (id[3] & 7), t)));
+            const uint32_t length = sector_length(id, t);
+            tracks[t].push_back(found(id, data.take(length, t), length));
         }
     return tracks;
 }
@@ -68,8 +79,8 @@ std::vector<std::vector<FoundSector>> read_r1(ContainerBytes file, DataCursor& d
             throw DiskError("NFD track " + std::to_string(t) + " IDs run past the end of the image");
         for (size_t s = 0; s < sectors; ++s) {
             const auto id = file.subspan(size_t(header + id_size * (1 + s)), id_size);
-            const uint64_t length = 128u << (id[3] & 7);
-            tracks[t].push_back(found(id, data.take(length * (1 + id[10]), t)));
+            const uint32_t length = sector_length(id, t);
+            tracks[t].push_back(found(id, data.take(uint64_t(length) * (1 + id[10]), t), length));
         }
         for (size_t d = 0; d < specials; ++d) {
             const auto record = file.subspan(size_t(header + id_size * (1 + sectors + d)), id_size);
