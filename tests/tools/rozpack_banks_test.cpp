@@ -12,6 +12,7 @@
 #include "rozpack_test_files.h"
 #include "tools/rozpack/bank_records.h"
 #include "tools/rozpack/banks/bank_file.h"
+#include "tools/rozpack/banks/pzi_bank.h"
 #include "tools/rozpack/pack_format.h"
 
 using namespace rozpack_test;
@@ -230,6 +231,35 @@ TEST(RozpackBanks, SampleNamesKeepTheEntryNumber)
     const RunResult run = run_rozpack({folder.path("t.roz"), folder.path("LONGERNAME123.P86")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("rename the bank"), std::string::npos) << run.err;
+}
+
+// PZI loop points are offsets from the sample's start; FFFFFFFF is no loop. On a sample of 4
+// points, a loop whose end lies past point 4 reaches beyond it; one that ends at or before its
+// start has no point to play.
+TEST(RozpackBanks, PziLoopsAreNotedAsTheirPointsLieInTheSample)
+{
+    const struct {
+        uint32_t loop_start, loop_end;
+        std::string note;
+    } cases[] = {
+        {0, 4, "loops from point 0 to 4"},
+        {1, 3, "loops from point 1 to 3"},
+        {1, 5, "loops from point 1 to 5, past the sample's 4 points"},
+        {4, 6, "loops from point 4 to 6, past the sample's 4 points"},
+        {1, 0xFFFFFFFF, "loops from point 1 to 4294967295, past the sample's 4 points"},
+        {3, 1, ""},
+        {2, 2, ""},
+        {0xFFFFFFFF, 2, ""},
+        {0xFFFFFFFF, 0xFFFFFFFF, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.loop_start) + " to " + std::to_string(c.loop_end));
+        const std::vector<uint8_t> bank = pzi_bank({{bytes_of({1, 2, 3, 4}), 16000, c.loop_start, c.loop_end}});
+        const auto table = rozpack::banks::read_pzi_table(bank, bank.size());
+        ASSERT_TRUE(table) << table.error();
+        ASSERT_EQ(table->entries.size(), 1u);
+        EXPECT_EQ(table->entries[0].note, c.note);
+    }
 }
 
 TEST(RozpackBanks, BrokenTablesAreRefusedAndNoPackIsMade)

@@ -9,12 +9,17 @@ namespace {
 
 constexpr uint32_t no_loop = 0xFFFFFFFF;
 
-// The loop the driver plays, in points from the sample's start, when it has one.
-std::string loop_note(uint32_t loop_start, uint32_t loop_end)
+// The loop the driver plays, in points from the sample's start, when it has one. A loop whose
+// end lies past the sample's points reaches into whatever follows the sample: said, so that the
+// note is not taken for a loop of the sample's own.
+std::string loop_note(uint32_t loop_start, uint32_t loop_end, uint64_t size)
 {
     if (loop_start == no_loop || loop_start >= loop_end)
         return {};
-    return "loops from point " + std::to_string(loop_start) + " to " + std::to_string(loop_end);
+    std::string note = "loops from point " + std::to_string(loop_start) + " to " + std::to_string(loop_end);
+    if (loop_end > size)
+        note += ", past the sample's " + std::to_string(size) + " points";
+    return note;
 }
 
 } // namespace
@@ -36,7 +41,7 @@ Result<BankTable> read_pzi_table(std::span<const uint8_t> head, uint64_t file_si
         if (size == 0)
             continue;
         BankEntry entry{number, int(read_le(head, field + 16, 2)), pzi_table_size + uint64_t(read_le(head, field, 4)),
-                        size, loop_note(read_le(head, field + 8, 4), read_le(head, field + 12, 4))};
+                        size, loop_note(read_le(head, field + 8, 4), read_le(head, field + 12, 4), size)};
         if (entry.offset + entry.size > file_size)
             return Failure{entry_place(entry) + " runs past the end of the file, at byte " + std::to_string(file_size)};
         if (entry.rate == 0)

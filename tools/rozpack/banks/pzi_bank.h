@@ -2,7 +2,7 @@
 // then 128 entries of 18 bytes (start from the end of the table, size, loop start, loop end,
 // 4 bytes each, and the rate in Hz, 2 bytes), then the samples: unsigned 8-bit PCM (128 is the
 // centre line). An entry of size 0 is empty; a loop start of FFFFFFFF, or one not before the
-// loop end, means no loop.
+// loop end, means no loop; a loop end is an offset from the sample's start, at most its size.
 #pragma once
 #include <cstdint>
 #include <span>
