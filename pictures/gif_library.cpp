@@ -5,8 +5,8 @@
 namespace pictures {
 namespace {
 
-// The soname of giflib's runtime package (the picture writers link it, so the package depends
-// on it).
+// The soname of giflib's runtime package, which the package names among its dependencies
+// (dpkg-shlibdeps cannot see a library opened on demand).
 constexpr const char* soname = "libgif.so.7";
 
 std::optional<GifLibrary> load(std::string& error)

@@ -5,7 +5,8 @@
 namespace pictures {
 namespace {
 
-// The soname of the quantiser's runtime package (tovpal links it, so the package depends on it).
+// The soname of the quantiser's runtime package, which the package names among its dependencies
+// (dpkg-shlibdeps cannot see a library opened on demand).
 constexpr const char* soname = "libimagequant.so.0";
 
 std::optional<QuantiserLibrary> load(std::string& error)
