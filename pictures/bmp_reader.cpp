@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pictures/bmp_rle.h"
+#include "pictures/byte_fields.h"
 
 namespace pictures {
 namespace {
@@ -16,12 +17,6 @@ constexpr uint32_t bi_rle4 = 2;
 constexpr uint32_t bi_bitfields = 3;       // masks of red, green, blue (and alpha in a V4+ header)
 constexpr uint32_t bi_alphabitfields = 6;  // masks of red, green, blue and alpha
 constexpr int64_t largest_side = 20000;
-
-uint32_t u32(std::span<const uint8_t> b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 // The fields of the file header and the info header (the OS/2 1.x core header, the
 // BITMAPINFOHEADER or a later version of it) we use.
@@ -57,7 +52,7 @@ std::string read_masks(std::span<const uint8_t> b, BmpHeader& h)
     if (at + size_t(count) * 4 > b.size())
         return "BMP: the file ends inside its colour masks";
     for (int i = 0; i < count; ++i)
-        h.masks[i] = u32(b, at + 4 * i);
+        h.masks[i] = le32(b, at + 4 * i);
     return {};
 }
 
@@ -79,18 +74,18 @@ bool is_core(const BmpHeader& h) { return h.header_size == core_header_size; }
 // Width, height, planes and bits as unsigned 16-bit values: the rows are always stored bottom-up.
 void read_core_header(std::span<const uint8_t> b, BmpHeader& h)
 {
-    h.width = u16(b, 18);
-    h.height = u16(b, 20);
-    h.planes = u16(b, 22);
-    h.bit_count = u16(b, 24);
+    h.width = le16(b, 18);
+    h.height = le16(b, 20);
+    h.planes = le16(b, 22);
+    h.bit_count = le16(b, 24);
 }
 
 std::string read_header(std::span<const uint8_t> b, BmpHeader& h)
 {
     if (b.size() < file_header_size + 4)
         return "BMP: the file ends inside its header";
-    h.pixel_offset = u32(b, 10);
-    h.header_size = u32(b, 14);
+    h.pixel_offset = le32(b, 10);
+    h.header_size = le32(b, 14);
     if (!is_core(h) && (h.header_size < 40 || h.header_size > 124))
         return "BMP: header of " + std::to_string(h.header_size) +
                " bytes is not supported (only the 12-byte OS/2 1.x header, BITMAPINFOHEADER and later)";
@@ -100,12 +95,12 @@ std::string read_header(std::span<const uint8_t> b, BmpHeader& h)
         read_core_header(b, h);
         return {};
     }
-    h.width = int32_t(u32(b, 18));
-    h.height = int32_t(u32(b, 22));
-    h.planes = u16(b, 26);
-    h.bit_count = u16(b, 28);
-    h.compression = u32(b, 30);
-    h.colours_used = u32(b, 46);
+    h.width = int32_t(le32(b, 18));
+    h.height = int32_t(le32(b, 22));
+    h.planes = le16(b, 26);
+    h.bit_count = le16(b, 28);
+    h.compression = le32(b, 30);
+    h.colours_used = le32(b, 46);
     return {};
 }
 

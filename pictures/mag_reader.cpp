@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "pictures/byte_fields.h"
 #include "pictures/pc98_picture.h"
 
 namespace pictures {
@@ -23,12 +24,6 @@ constexpr uint8_t mode_200_lines = 0x01, mode_256_colours = 0x80;
 // Where flag n copies from: words to the left, lines up.
 constexpr std::array<uint8_t, 16> copy_left = {0, 1, 2, 4, 0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
 constexpr std::array<uint8_t, 16> copy_up = {0, 0, 0, 0, 1, 1, 2, 2, 2, 4, 4, 4, 8, 8, 8, 16};
-
-uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t u32(std::span<const uint8_t> b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 std::string trimmed(std::span<const uint8_t> text)
 {
@@ -67,10 +62,10 @@ std::string read_header(std::span<const uint8_t> b, MagHeader& h, std::string& t
         return "MAG: the file ends inside its header";
     std::span<const uint8_t> header = b.subspan(h.at, header_size);
     h.mode = header[3];
-    h.x0 = u16(header, 4), h.y0 = u16(header, 6), h.x1 = u16(header, 8), h.y1 = u16(header, 10);
-    h.flag_a = h.at + uint64_t(u32(header, 12));
-    h.flag_b = h.at + uint64_t(u32(header, 16));
-    h.pixels = h.at + uint64_t(u32(header, 24));
+    h.x0 = le16(header, 4), h.y0 = le16(header, 6), h.x1 = le16(header, 8), h.y1 = le16(header, 10);
+    h.flag_a = h.at + uint64_t(le32(header, 12));
+    h.flag_b = h.at + uint64_t(le32(header, 16));
+    h.pixels = h.at + uint64_t(le32(header, 24));
     if (h.x1 < h.x0 || h.y1 < h.y0)
         return "MAG: the rectangle (" + std::to_string(h.x0) + "," + std::to_string(h.y0) + ")-(" +
                std::to_string(h.x1) + "," + std::to_string(h.y1) + ") is empty";

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/byte_fields.h"
+
 namespace pictures {
 namespace {
 
@@ -20,13 +22,6 @@ constexpr int copy_left[16] = {0, 1, 2, 4, 0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
 constexpr int copy_up[16] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 4, 4, 4, 8, 8, 8, 16};
 // The places tried, nearest first.
 constexpr int tried[15] = {4, 1, 6, 2, 5, 8, 9, 3, 7, 12, 10, 11, 15, 13, 14};
-
-void put16(std::vector<uint8_t>& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 struct Layout {
     int dots_per_byte, left, right;
@@ -123,9 +118,9 @@ std::vector<uint8_t> encode_mag(const MagPicture& p)
     const uint32_t pixels_at = flag_b_at + uint32_t(e.flag_b.size());
     out.insert(out.end(), {0, 0, 0, uint8_t(p.colours_256 ? mode_256_colours : 0)});
     for (int v : {p.x1, p.y1, p.x2, p.y2})
-        put16(out, uint32_t(v));
+        append_le16(out, uint32_t(v));
     for (uint32_t v : {flag_a_at, flag_b_at, uint32_t(e.flag_b.size()), pixels_at, uint32_t(e.pixels.size())})
-        put32(out, v);
+        append_le32(out, v);
     for (size_t i = 0; i < entries; ++i) {
         const auto& [red, green, blue] = p.palette[i];
         // 16 colours: the nearest 4-bit level n (n x 17) in the high nibble.

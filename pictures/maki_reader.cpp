@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "pictures/byte_fields.h"
 #include "pictures/pc98_picture.h"
 
 namespace pictures {
@@ -22,8 +23,6 @@ constexpr size_t user_name_at = 12, header_at = 32, palette_at = 48, flag_a_at =
 constexpr int width = 640, height = 400;
 constexpr int line_bytes = width / 2, block_bytes = 4, block_lines = 4;
 constexpr int blocks_across = line_bytes / block_bytes;
-
-uint16_t u16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
 
 struct MakiHeader {
     int xor_distance = 0;  // lines
@@ -40,9 +39,9 @@ std::string read_header(std::span<const uint8_t> b, MakiHeader& h, std::string& 
     std::pair<const char*, std::string> texts[] = {{"user", user}};
     text = labelled_texts(texts);
     h.xor_distance = b[6] == 'B' ? 4 : 2;
-    h.flag_b_size = u16(b, header_at), h.pixels_a_size = u16(b, header_at + 2), h.pixels_b_size = u16(b, header_at + 4);
-    uint16_t extension = u16(b, header_at + 6), x = u16(b, header_at + 8), y = u16(b, header_at + 10);
-    uint16_t w = u16(b, header_at + 12), hgt = u16(b, header_at + 14);
+    h.flag_b_size = be16(b, header_at), h.pixels_a_size = be16(b, header_at + 2), h.pixels_b_size = be16(b, header_at + 4);
+    uint16_t extension = be16(b, header_at + 6), x = be16(b, header_at + 8), y = be16(b, header_at + 10);
+    uint16_t w = be16(b, header_at + 12), hgt = be16(b, header_at + 14);
     if (extension != 0)
         return "MAKI01: extension flag " + std::to_string(extension) + " is not known";
     if (x != 0 || y != 0 || w != width || hgt != height)
@@ -78,7 +77,7 @@ std::string read_body(std::span<const uint8_t> b, const MakiHeader& h, PictureBo
             continue;
         if (flag_b.size() - flag_b_at < 2)
             return "MAKI01: flag A asks for more of flag B than its " + std::to_string(h.flag_b_size) + " bytes";
-        uint16_t mask = u16(flag_b, flag_b_at);
+        uint16_t mask = be16(flag_b, flag_b_at);
         flag_b_at += 2;
         int top = block / blocks_across * block_lines, left = block % blocks_across * block_bytes;
         for (int i = 0; i < block_bytes * block_lines; ++i)

@@ -1,15 +1,11 @@
 #include "pictures/maki_writer.h"
 
+#include "pictures/byte_fields.h"
+
 namespace pictures {
 namespace {
 
 constexpr int line_bytes = 320, lines = 400, xor_lines = 2;
-
-void put_u16(std::vector<uint8_t>& out, size_t v)
-{
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
 
 } // namespace
 
@@ -32,7 +28,7 @@ std::vector<uint8_t> encode_maki(const std::vector<uint8_t>& numbers, const std:
         if (mask == 0)
             continue;
         flag_a[size_t(block) / 8] = uint8_t(flag_a[size_t(block) / 8] | 0x80 >> (block % 8));
-        put_u16(flag_b, mask);
+        append_be16(flag_b, mask);
     }
     for (size_t at = 0; at < bytes.size(); ++at)
         if (bytes[at] != 0)
@@ -44,7 +40,7 @@ std::vector<uint8_t> encode_maki(const std::vector<uint8_t>& numbers, const std:
     std::vector<uint8_t> file(head.begin(), head.end());
     for (size_t v : {flag_b.size(), pixels[0].size(), pixels[1].size(), size_t(0), size_t(0), size_t(0),
                      size_t(640), size_t(400)})
-        put_u16(file, v);
+        append_be16(file, v);
     for (size_t i = 0; i < 16; ++i) {
         Rgb c = i < palette.size() ? palette[i] : Rgb{};
         file.insert(file.end(), {uint8_t(c.green & 0xF0), uint8_t(c.red & 0xF0), uint8_t(c.blue & 0xF0)});

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "pictures/bit_stream.h"
+#include "pictures/byte_fields.h"
 #include "pictures/pc98_picture.h"
 
 namespace pictures {
@@ -93,8 +94,6 @@ struct PiHeader {
     int colours() const { return 1 << bits_per_dot; }
     bool two_to_one() const { return ratio_m != 0 && ratio_n == 2 * ratio_m; }
 };
-
-uint16_t be16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
 
 std::string read_header(std::span<const uint8_t> b, PiHeader& h, std::string& text)
 {

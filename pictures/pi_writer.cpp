@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pictures/bit_stream.h"
+#include "pictures/byte_fields.h"
 
 namespace pictures {
 namespace {
@@ -132,8 +133,6 @@ private:
     BitWriter bits_;
 };
 
-void put_be16(std::vector<uint8_t>& out, int v) { out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)}); }
-
 } // namespace
 
 std::vector<uint8_t> encode_pi(int width, int height, const std::vector<uint8_t>& numbers,
@@ -144,8 +143,8 @@ std::vector<uint8_t> encode_pi(int width, int height, const std::vector<uint8_t>
     std::vector<uint8_t> out(signature_and_comment.begin(), signature_and_comment.end());
     out.insert(out.end(), {0x1A, 0x00, 0x00, uint8_t(two_to_one ? 2 : 0), uint8_t(two_to_one ? 1 : 0),
                            uint8_t(colours == 256 ? 8 : 4), 'P', 'C', '9', '8', 0, 0});
-    put_be16(out, width);
-    put_be16(out, height);
+    append_be16(out, width);
+    append_be16(out, height);
     for (int i = 0; i < colours; ++i) {
         Rgb c = i < int(palette.size()) ? palette[i] : Rgb{};
         out.insert(out.end(), {c.red, c.green, c.blue});
