@@ -25,14 +25,6 @@ constexpr uint8_t mode_200_lines = 0x01, mode_256_colours = 0x80;
 constexpr std::array<uint8_t, 16> copy_left = {0, 1, 2, 4, 0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
 constexpr std::array<uint8_t, 16> copy_up = {0, 0, 0, 0, 1, 1, 2, 2, 2, 4, 4, 4, 8, 8, 8, 16};
 
-std::string trimmed(std::span<const uint8_t> text)
-{
-    std::string s(text.begin(), text.end());
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
-        s.pop_back();
-    return s;
-}
-
 struct MagHeader {
     size_t at = 0;  // of the header in the file
     uint8_t mode = 0;

@@ -33,9 +33,7 @@ std::string read_header(std::span<const uint8_t> b, MakiHeader& h, std::string& 
 {
     if (b.size() < flag_a_at)
         return "MAKI01: the file ends inside its header";
-    std::string user(b.begin() + user_name_at, b.begin() + header_at);
-    while (!user.empty() && (user.back() == ' ' || user.back() == '\0'))
-        user.pop_back();
+    const std::string user = trimmed(b.subspan(user_name_at, header_at - user_name_at));
     std::pair<const char*, std::string> texts[] = {{"user", user}};
     text = labelled_texts(texts);
     h.xor_distance = b[6] == 'B' ? 4 : 2;

@@ -36,4 +36,12 @@ std::string labelled_texts(std::span<const std::pair<const char*, std::string>> 
     return out;
 }
 
+std::string trimmed(std::span<const uint8_t> text)
+{
+    std::string s(text.begin(), text.end());
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
+    return s;
+}
+
 } // namespace pictures

@@ -65,5 +65,7 @@ DecodeResult decode_pc98_picture(std::span<const uint8_t> bytes,
 
 // The file's Shift-JIS texts, labelled for picvu's notes: `label "text"` for each non-empty one.
 std::string labelled_texts(std::span<const std::pair<const char*, std::string>> texts);
+// A fixed-size text field (a user name) without the blanks and zero bytes that pad it.
+std::string trimmed(std::span<const uint8_t> text);
 
 } // namespace pictures
