@@ -3,10 +3,8 @@
 // picvu draws to the same colour numbers; and a reader written apart from picvu's, from the
 // formats' public descriptions, agrees with picvu on every one of these files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -43,12 +41,6 @@ const Drawn& drawn_case(const std::string& file)
         if (d.file == file)
             return d;
     throw std::runtime_error(file);
-}
-
-int run_command(const std::string& command)
-{
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Builds the pack once, of hand-made MAG and Pi pictures and two large PNGs, and writes its

@@ -3,9 +3,7 @@
 // every hand-made file of both (pic_maki/ here, and those the independent reader's own test
 // writes) is refused by both or drawn the same, colour numbers and palette.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -20,12 +18,6 @@ constexpr int W = 640, H = 480, P = W * H;
 // The independent reader's dump: entry count, palette, colour numbers, drawn flags, R G B shown.
 constexpr size_t numbers_at = 2 + 768, drawn_at = numbers_at + P, shown_at = drawn_at + P,
                  dump_size = shown_at + 3 * P;
-
-int run_command(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool is_pic_or_maki(const std::filesystem::path& path)
 {

@@ -241,14 +241,19 @@ TovdumpRun run_tovdump(std::vector<std::string> arguments)
     return run;
 }
 
+int run_command(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ToolRun run_tov(const std::filesystem::path& folder, const std::string& tov, const std::string& path,
                 const std::string& args)
 {
     const std::string command = "cd '" + folder.string() + "' && PATH='" + path + "' PC98_SCREEN='" +
                                 (folder / "screen").string() + "' PC98_AUDIO=none '" + tov + "' " + args +
                                 " > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text((folder / "err.txt").string())};
+    return {run_command(command), read_text((folder / "err.txt").string())};
 }
 
 std::vector<uint8_t> screen_pixels(pc98::ScreenFile& screen, int width, int height)

@@ -108,6 +108,9 @@ struct TovdumpRun {
 // tovdump in this process.
 TovdumpRun run_tovdump(std::vector<std::string> arguments);
 
+// A shell command's exit code; -1 when it did not exit.
+int run_command(const std::string& command);
+
 struct ToolRun {
     int exit_code = -1;
     std::string err;

@@ -233,8 +233,7 @@ ToolRun run_make(const ScratchFolder& folder)
 {
     std::string command = "cd '" + folder.path().string() + "' && PATH='" PICTURES_BIN_DIR "':\"$PATH\" PC98_AUDIO=none "
                           "make > make.txt 2>&1";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(folder.file("make.txt"))};
+    return {run_command(command), read_text(folder.file("make.txt"))};
 }
 
 // The README's Makefile over two packs: make builds both, then nothing until a picture

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-
-#include <sys/wait.h>
 
 #include "pictures/decode.h"
 #include "tests/pictures/picture_fixtures.h"
@@ -77,8 +74,7 @@ TEST(TovpalScene, TheCompositeShowsEveryPictureInItsColours)
                           folder.file("scene") + "'";
     for (const std::string& name : names)
         command += " " + name;
-    int status = std::system((command + " > '" + folder.file("tovpal.txt") + "'").c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text(folder.file("tovpal.txt"));
+    ASSERT_EQ(run_command(command + " > '" + folder.file("tovpal.txt") + "'"), 0) << read_text(folder.file("tovpal.txt"));
 
     write_text(folder.file("scene/scene.mak"),
                "TOV a scene in one palette\r\nscene.tov\r\na scene\r\n.\r\npal0 256 palette.png;\r\n"
