@@ -90,7 +90,7 @@ std::vector<uint8_t> encode_png_indexed(const IndexedPng& picture)
     std::vector<uint8_t> rows = pack_rows(picture, row_bytes);
     std::vector<png_bytep> pointers = row_pointers(rows, picture.height, row_bytes);
     std::vector<png_color> palette;
-    for (const PngColour& c : picture.palette)
+    for (const Rgb& c : picture.palette)
         palette.push_back({c.red, c.green, c.blue});
     std::vector<png_byte> alphas(picture.alphas.begin(), picture.alphas.end());
     return write_png([&](png_structp png, png_infop info) {

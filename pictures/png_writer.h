@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+#include "pictures/picture.h"
 
-struct PngColour {
-    uint8_t red = 0, green = 0, blue = 0;
-};
+namespace pictures {
 
 // Where a picture cut from the screen lies on it, kept in the PNG's oFFs chunk (in pixels).
 struct PngOffset {
@@ -26,7 +24,7 @@ struct IndexedPng {
     int width = 0, height = 0;
     int bit_depth = 8;                 // 1, 2, 4 or 8
     std::vector<uint8_t> pixels;       // one colour number per pixel, line after line
-    std::vector<PngColour> palette;    // 1 to 256 entries
+    std::vector<Rgb> palette;          // 1 to 256 entries
     std::vector<uint8_t> alphas;       // tRNS: the alphas of the first entries; empty = none
     bool interlaced = false;
     std::optional<PngOffset> offset;

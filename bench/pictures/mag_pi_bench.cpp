@@ -48,16 +48,14 @@ struct Files {
     {
         std::filesystem::create_directories(folder);
         std::vector<uint8_t> numbers = picture();
-        std::vector<pictures::PngColour> png_palette;
         std::vector<pictures::Rgb> palette;
         pictures::MagPicture mag_picture{0, 0, width - 1, height - 1, numbers, false, {}, "bench", "art"};
         for (int i = 0; i < 16; ++i) {
             uint8_t r = uint8_t(i * 17), g = uint8_t((15 - i) * 17), b = uint8_t((i * 7 % 16) * 17);
-            png_palette.push_back({r, g, b});
             palette.push_back({r, g, b});
             mag_picture.palette[i] = {r, g, b};
         }
-        save(png, pictures::encode_png_indexed({width, height, 4, numbers, png_palette, {}, false}));
+        save(png, pictures::encode_png_indexed({width, height, 4, numbers, palette, {}, false}));
         save(mag, pictures::encode_mag(mag_picture));
         save(pi, pictures::encode_pi(width, height, numbers, palette, "art"));
         save(pic, pictures::encode_pic(width, height, numbers, palette, "art"));

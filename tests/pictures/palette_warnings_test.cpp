@@ -15,14 +15,14 @@ namespace {
 
 constexpr int side = 8;  // the pictures are 8 x 8, one colour per pair of columns
 
-const std::vector<pictures::PngColour> four = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {240, 240, 240}};
+const std::vector<pictures::Rgb> four = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {240, 240, 240}};
 
 std::vector<uint8_t> four_columns(bool reversed)
 {
     return numbers(side, side, [&](int x, int) { return reversed ? 3 - x / 2 : x / 2; });
 }
 
-std::vector<uint8_t> indexed(const std::vector<pictures::PngColour>& palette, const std::vector<uint8_t>& pixels)
+std::vector<uint8_t> indexed(const std::vector<pictures::Rgb>& palette, const std::vector<uint8_t>& pixels)
 {
     return pictures::encode_png_indexed({side, side, 8, pixels, palette, {}, false});
 }
@@ -35,9 +35,9 @@ std::vector<uint8_t> indexed(const std::vector<pictures::PngColour>& palette, co
 void write_pictures(const ScratchFolder& folder)
 {
     write_file(folder.file("back.png"), indexed(four, four_columns(false)));
-    std::vector<pictures::PngColour> reversed(four.rbegin(), four.rend());
+    std::vector<pictures::Rgb> reversed(four.rbegin(), four.rend());
     write_file(folder.file("turned.png"), indexed(reversed, four_columns(true)));
-    std::vector<pictures::PngColour> near = four, far = four;
+    std::vector<pictures::Rgb> near = four, far = four;
     for (auto& c : near)
         c = {uint8_t(c.red > 100 ? c.red - 4 : c.red + 4), uint8_t(c.green + 4 > 255 ? 255 : c.green + 4),
              uint8_t(c.blue > 100 ? c.blue - 4 : c.blue + 4)};
@@ -51,7 +51,7 @@ void write_pictures(const ScratchFolder& folder)
             rgba.insert(rgba.end(), {uint8_t(orange ? 255 : 40), uint8_t(orange ? 128 : 20), uint8_t(orange ? 0 : 10), 255});
         }
     write_file(folder.file("hero.png"), pictures::encode_png_rgba(side, side, rgba));
-    std::vector<pictures::PngColour> fourteen(14);
+    std::vector<pictures::Rgb> fourteen(14);
     for (int i = 0; i < 14; ++i)
         fourteen[i] = {uint8_t(i * 18), uint8_t(255 - i * 18), 100};
     write_file(folder.file("fourteen.png"), indexed(fourteen, numbers(side, side, [](int x, int y) { return (x + y) % 14; })));

@@ -58,20 +58,12 @@ std::string read_text(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<pictures::PngColour> distinct_palette(int count)
+std::vector<pictures::Rgb> distinct_palette(int count)
 {
-    std::vector<pictures::PngColour> palette;
+    std::vector<pictures::Rgb> palette;
     for (int i = 0; i < count; ++i)
         palette.push_back({uint8_t(i * 7 + 1), uint8_t(255 - i), uint8_t(i * 3 + 2)});
     return palette;
-}
-
-std::vector<pictures::Rgb> as_rgb(const std::vector<pictures::PngColour>& palette)
-{
-    std::vector<pictures::Rgb> rgb;
-    for (const auto& c : palette)
-        rgb.push_back({c.red, c.green, c.blue});
-    return rgb;
 }
 
 std::vector<uint8_t> png_file(int width, int height, int colour_type, int bit_depth, const std::vector<uint8_t>& rows,

@@ -48,8 +48,7 @@ std::vector<uint8_t> numbers(int width, int height, Pattern pattern)
 }
 
 // `count` distinct colours, entry i = (i * 7 + 1, 255 - i, i * 3 + 2) in its low bits.
-std::vector<pictures::PngColour> distinct_palette(int count);
-std::vector<pictures::Rgb> as_rgb(const std::vector<pictures::PngColour>& palette);
+std::vector<pictures::Rgb> distinct_palette(int count);
 
 // A PNG written field by field through libpng: `rows` holds the rows as stored (unfiltered
 // samples, 16-bit samples big-endian), `key` the tRNS key of a grey or RGB picture.

@@ -38,7 +38,7 @@ protected:
             }
         EXPECT_EQ(wrong, 0);
     }
-    void expect_palette(const std::vector<pictures::PngColour>& palette)
+    void expect_palette(const std::vector<pictures::Rgb>& palette)
     {
         for (int i = 0; i < 256; ++i) {
             pc98::PaletteEntry got = screen->palette()[i];
@@ -131,7 +131,7 @@ TEST_F(PicvuTest, GifKeepsColourNumbersOfItsFirstImageInterlacedOrNot)
     for (bool interlaced : {false, true}) {
         fill_screen(0xAB);
         pictures::GifPicture gif{50, 23, numbers(50, 23, [](int x, int y) { return (x + 2 * y) % 8; }),
-                              as_rgb(distinct_palette(8)), 3, interlaced};
+                              distinct_palette(8), 3, interlaced};
         PicvuRun run = picvu({"-p2", save("a.gif", pictures::encode_gif(gif))});
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         expect_alone(gif.pixels, 50, 23);  // colour 3 is transparent, but drawn without -t
@@ -144,7 +144,7 @@ TEST_F(PicvuTest, GifKeepsColourNumbersOfItsFirstImageInterlacedOrNot)
 TEST_F(PicvuTest, BmpIndexedRowsWorkedOutByHand)
 {
     std::vector<uint8_t> three_colours = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0};
-    std::vector<pictures::PngColour> three_rgb = {{0x30, 0x20, 0x10}, {0x60, 0x50, 0x40}, {0x90, 0x80, 0x70}};
+    std::vector<pictures::Rgb> three_rgb = {{0x30, 0x20, 0x10}, {0x60, 0x50, 0x40}, {0x90, 0x80, 0x70}};
     // 700 x 500, clipped to the screen: the bottom row (dropped) is 510 x 1 then 190 x 2; a
     // delta of 499 rows up reaches the top row, 700 x 2.
     std::vector<uint8_t> big = {0xFF, 1, 0xFF, 1, 0xBE, 2, 0, 0, 0, 2, 0, 0xFF, 0, 2, 0, 0xF3,
@@ -362,7 +362,7 @@ TEST_F(PicvuTest, LargerPicturesAreClippedToTheScreenWithANote)
     } cases[] = {
         {"big.png", pictures::encode_png_indexed({700, 500, 8, numbers(700, 500, pattern), distinct_palette(256), {}, false})},
         // Bottom-up: the rows kept are the top ones, stored last.
-        {"big.bmp", pictures::encode_bmp(700, 500, numbers(700, 500, pattern), as_rgb(distinct_palette(256)))},
+        {"big.bmp", pictures::encode_bmp(700, 500, numbers(700, 500, pattern), distinct_palette(256))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,7 +445,7 @@ TEST_F(PicvuTest, PngWithoutItsEndIsDrawnWithANote)
 TEST_F(PicvuTest, UnreadablePicturesLeaveTheScreenUntouched)
 {
     std::vector<uint8_t> png = pictures::encode_png_indexed({20, 20, 8, numbers(20, 20, [](int x, int) { return x; }), distinct_palette(20), {}, false});
-    std::vector<uint8_t> gif = pictures::encode_gif({20, 20, numbers(20, 20, [](int x, int) { return x % 4; }), as_rgb(distinct_palette(4)), -1, false});
+    std::vector<uint8_t> gif = pictures::encode_gif({20, 20, numbers(20, 20, [](int x, int) { return x % 4; }), distinct_palette(4), -1, false});
     // What stands at the picture's name when `file` is empty.
     enum class Made { nothing, folder, fifo, huge };
     struct Case {

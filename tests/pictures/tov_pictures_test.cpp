@@ -78,7 +78,7 @@ void expect_record(const tovdump::PackRecord& record, const Screen& expected,
     EXPECT_EQ(missing, 0);
 }
 
-void expect_palette(const tovdump::PackRecord& record, const std::vector<pictures::PngColour>& palette)
+void expect_palette(const tovdump::PackRecord& record, const std::vector<pictures::Rgb>& palette)
 {
     ASSERT_EQ(record.kind, tovdump::RecordKind::palette);
     std::vector<uint8_t> rgb;
@@ -95,8 +95,8 @@ std::vector<uint8_t> numbers_of(int width, int height, uint8_t (*pixel)(int, int
 TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
 {
     ScratchFolder folder;
-    std::vector<pictures::PngColour> palette = distinct_palette(256);
-    std::vector<pictures::PngColour> gif_palette = distinct_palette(16);
+    std::vector<pictures::Rgb> palette = distinct_palette(256);
+    std::vector<pictures::Rgb> gif_palette = distinct_palette(16);
     for (auto& c : gif_palette)
         c.blue = uint8_t(c.blue ^ 0x55);  // a palette of its own
     std::vector<uint8_t> alphas(256, 255);
@@ -105,8 +105,8 @@ TEST(TovWithPicvu, EveryRecordHoldsThePicturesColourNumbers)
     write_file(folder.file("a.png"), pictures::encode_png_indexed({W, H, 8, numbers_of(W, H, backdrop), palette, {}, false}));
     write_file(folder.file("b.png"), pictures::encode_png_indexed({W, H, 8, numbers_of(W, H, changed), palette, {}, true}));
     write_file(folder.file("s.png"), pictures::encode_png_indexed({sprite_w, sprite_h, 8, numbers_of(sprite_w, sprite_h, sprite), palette, alphas, false}));
-    write_file(folder.file("g.gif"), pictures::encode_gif({gif_w, gif_h, numbers_of(gif_w, gif_h, gif_pixel), as_rgb(gif_palette), -1, true}));
-    std::vector<pictures::Rgb> bmp_palette = as_rgb(distinct_palette(32));
+    write_file(folder.file("g.gif"), pictures::encode_gif({gif_w, gif_h, numbers_of(gif_w, gif_h, gif_pixel), gif_palette, -1, true}));
+    std::vector<pictures::Rgb> bmp_palette = distinct_palette(32);
     write_file(folder.file("m.bmp"), pictures::encode_bmp(bmp_w, bmp_h, numbers_of(bmp_w, bmp_h, bmp_pixel), bmp_palette));
 
     write_text(folder.file("t.mak"),

@@ -261,7 +261,7 @@ TEST(TovdumpViews, TheListingNotesColourNumbersThePaletteLeavesUnset)
 {
     ScratchFolder folder;
     write_file(folder.file("p.tov"), views_pack());
-    std::vector<pictures::PngColour> full(256);
+    std::vector<pictures::Rgb> full(256);
     for (int i = 0; i < 256; ++i)
         full[i] = {uint8_t(i), uint8_t(255 - i), 9};
     write_file(folder.file("full.png"), pictures::encode_png_indexed({4, 4, 8, Bytes(16, 3), full, {}, false}));

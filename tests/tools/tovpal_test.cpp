@@ -259,7 +259,7 @@ TEST(Tovpal, AFailedRunWritesNothing)
 {
     pc98::test::TempDir folder;
     save(folder / "a.png", pictures::encode_png_rgba(1, 1, std::vector<uint8_t>{1, 2, 3, 255}));
-    save(folder / "eight.png", pictures::encode_png_indexed({1, 1, 8, {0}, std::vector<pictures::PngColour>(8), {}, false, std::nullopt}));
+    save(folder / "eight.png", pictures::encode_png_indexed({1, 1, 8, {0}, std::vector<pictures::Rgb>(8), {}, false, std::nullopt}));
     folder.write("bad.png", "not a picture");
     folder.write("out/old.txt", "kept");
     struct Case {

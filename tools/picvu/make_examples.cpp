@@ -172,10 +172,7 @@ std::vector<uint8_t> photo(int width, int height)
 
 pictures::IndexedPng indexed_png(const Canvas& c, const std::vector<Rgb>& palette)
 {
-    pictures::IndexedPng png{c.width, c.height, 8, c.pixels, {}, {}, false};
-    for (const Rgb& e : palette)
-        png.palette.push_back({e.red, e.green, e.blue});
-    return png;
+    return {c.width, c.height, 8, c.pixels, palette, {}, false};
 }
 
 bool save(const std::string& directory, const char* name, const std::vector<uint8_t>& bytes)
