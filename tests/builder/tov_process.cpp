@@ -1,14 +1,12 @@
 #include "tests/builder/tov_process.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
 #include <chrono>
-#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -90,19 +88,6 @@ bool TovProcesses::wait_for(const std::string& name) const
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
-}
-
-FileState state_of(const std::string& path)
-{
-    struct stat status {};
-    FileState state;
-    state.exists = stat(path.c_str(), &status) == 0;
-    if (state.exists) {
-        std::ifstream file(path, std::ios::binary);
-        state.bytes.assign(std::istreambuf_iterator<char>(file), {});
-        state.modified = status.st_mtim;
-    }
-    return state;
 }
 
 std::string tov_banner() { return "tov ver 1.11  " + sj("グラフィックパック作成ツール") + "\n\n"; }

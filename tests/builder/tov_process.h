@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/file_state.h"
 #include "tests/platform/temp_dir.h"
 
 namespace builder_test {
@@ -39,18 +40,8 @@ private:
     std::string path_;
 };
 
-// A file's bytes and modification time, to show that a run left it alone.
-struct FileState {
-    std::string bytes;
-    timespec modified{};
-    bool exists = false;
-    bool operator==(const FileState& other) const
-    {
-        return bytes == other.bytes && exists == other.exists && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-FileState state_of(const std::string& path);
+using pc98::test::FileState;
+using pc98::test::state_of;
 
 // The banner tov prints first, in Shift-JIS.
 std::string tov_banner();

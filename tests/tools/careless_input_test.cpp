@@ -1,7 +1,6 @@
 // The programs of the build fed what careless hands and scripts feed them: settings they cannot
 // honour, their own inputs named as outputs, devices, FIFOs and folders named as files. Every
 // case says how the run ends, what it says, and that the files it names come out as they went in.
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/file_state.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -37,22 +37,8 @@ void make_fixtures(const pc98::test::TempDir& folder)
     ASSERT_EQ(std::system(setup.c_str()), 0);
 }
 
-struct FileState {
-    std::string bytes;
-    timespec modified{};
-    bool operator==(const FileState& other) const
-    {
-        return bytes == other.bytes && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-FileState state_of(const pc98::test::TempDir& folder, const std::string& name)
-{
-    struct stat status {};
-    stat((folder / name).c_str(), &status);
-    return {folder.read(name), status.st_mtim};
-}
+using pc98::test::FileState;
+using pc98::test::state_of;
 
 class CarelessInput : public testing::TestWithParam<Case> {};
 
@@ -63,7 +49,7 @@ TEST_P(CarelessInput, EndsAsItShouldAndLosesNothing)
     make_fixtures(folder);
     std::map<std::string, FileState> before;
     for (const char* name : c.unchanged)
-        before[name] = state_of(folder, name);
+        before[name] = state_of(folder / name);
     // A run that waits on a FIFO is stopped after 20 s and fails the case (exit 124).
     const std::string command = "cd '" + folder.path() + "' && PATH='" PROGRAMS_DIR ":'\"$PATH\" PC98_CONSOLE=sjis "
                                 "timeout 20 sh -c '" + c.command + "' > run.out 2> run.err < /dev/null";
@@ -79,7 +65,7 @@ TEST_P(CarelessInput, EndsAsItShouldAndLosesNothing)
         EXPECT_EQ(out, "");
     }
     for (const char* name : c.unchanged)
-        EXPECT_TRUE(state_of(folder, name) == before[name]) << name << " was changed";
+        EXPECT_TRUE(state_of(folder / name) == before[name]) << name << " was changed";
 }
 
 const Case settings_cases[] = {
@@ -265,7 +251,7 @@ TEST(CarelessInputSignals, RozpackLeavesNoTemporary)
         SCOPED_TRACE(signal);
         pc98::test::TempDir folder;
         make_fixtures(folder);
-        const FileState pack = state_of(folder, "p.roz");
+        const FileState pack = state_of(folder / "p.roz");
         const std::string command =
             "cd '" + folder.path() + "' && PATH='" PROGRAMS_DIR ":'\"$PATH\" && printf '0 0\\n300 esc\\n' > long.txt && "
             "PC98_KEYS=long.txt PC98_AUDIO=wav:long.wav melvar -S p.roz > /dev/null && "
@@ -275,7 +261,7 @@ TEST(CarelessInputSignals, RozpackLeavesNoTemporary)
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(folder.read("status"), std::string(signal) == "TERM" ? "143\n" : "129\n");
         EXPECT_EQ(folder.read("left").find("p.roz."), std::string::npos) << folder.read("left");
-        EXPECT_TRUE(state_of(folder, "p.roz") == pack);
+        EXPECT_TRUE(state_of(folder / "p.roz") == pack);
     }
 }
 
