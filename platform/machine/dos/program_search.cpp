@@ -123,9 +123,4 @@ std::optional<std::string> ProgramSearch::find(std::string_view program, const c
     return found_.emplace(std::move(key), std::move(found)).first->second;
 }
 
-std::optional<std::string> find_program(std::string_view program, const char* search_path)
-{
-    return ProgramSearch().find(program, search_path);
-}
-
 } // namespace pc98::dos

@@ -30,7 +30,4 @@ private:
     std::map<std::string, std::vector<std::string>> entries_;        // host path -> names, sorted
 };
 
-// A single search, remembering nothing.
-std::optional<std::string> find_program(std::string_view program, const char* search_path);
-
 } // namespace pc98::dos
