@@ -59,7 +59,6 @@ private:
         disk::FatVolume* volume = nullptr;
         bool writable = false;
         bool held_by_parent = false;
-        std::string problem;       // why it is not ready
     };
     std::array<Drive, 26> drives_;
 };
