@@ -11,6 +11,7 @@
 #include "platform/host/file_lock.h"
 #include "platform/dos_drive_files.h"
 #include "platform/host/host_names.h"
+#include "platform/host/output_file.h"
 #include "platform/machine/dos/path_resolver.h"
 #include "platform/machine/machine.h"
 
@@ -289,8 +290,7 @@ bool same_file(const char* path, const char* other)
                Machine::running().drives().same_volume(a.letter, b.letter) &&
                same_name_ignoring_case(a.in_volume, b.in_volume);
     const std::string first = resolve_path(a.host).path, second = resolve_path(b.host).path;
-    std::error_code error;
-    if (std::filesystem::equivalent(first, second, error))
+    if (host::same_file(first, second))
         return true;
     std::optional<std::filesystem::path> place = place_of(first), other_place = place_of(second);
     return place && other_place && *place == *other_place;
@@ -304,8 +304,7 @@ char drive_of_image(const char* path)
     const std::string file = resolve_path(where.host).path;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::string image = Machine::running().drives().image_path(letter);
-        std::error_code error;
-        if (!image.empty() && std::filesystem::equivalent(file, image, error))
+        if (!image.empty() && host::same_file(file, image))
             return letter;
     }
     return 0;
