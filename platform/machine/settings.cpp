@@ -53,8 +53,8 @@ std::optional<std::string> audio_setting(std::string_view text)
             c = char(std::tolower(static_cast<unsigned char>(c)));
         return lowered;
     };
-    if (lower(text) == "auto" || lower(text) == "none")
-        return lower(text);
+    if (const std::string word = lower(text); word == "auto" || word == "none")
+        return word;
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon + 1 == text.size())
         return std::nullopt;
