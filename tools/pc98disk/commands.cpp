@@ -17,6 +17,7 @@
 #include "platform/disk/new_image.h"
 #include "platform/host/host_names.h"
 #include "platform/host/mapped_input.h"
+#include "platform/host/output_file.h"
 
 namespace pc98disk {
 namespace {
@@ -203,11 +204,10 @@ void get_file(const Operands& operands, std::ostream& out, std::ostream& err)
         out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
         return;
     }
-    struct stat target{}, source{};
+    struct stat target{};
     if (operands.size() > 2 && stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
         host += (host.back() == '/' ? "" : "/") + own_name;  // into the folder, as cp does
-    if (stat(host.c_str(), &target) == 0 && stat(name.path.c_str(), &source) == 0 && target.st_ino == source.st_ino &&
-        target.st_dev == source.st_dev)
+    if (pc98::host::same_file(host, name.path))
         throw DiskError(host + ": is the image itself, which is not written over");
     write_host_file(host, data, volume.find(path)->written);
 }
