@@ -38,18 +38,10 @@ void write_all(int out, std::span<const uint8_t> bytes, size_t at, const std::st
         throw DiskError(failure(path, "cannot write its new copy"));
 }
 
-// The blocks of zeros an image holds are left holes in its copy: an image an emulator's tool
-// made with every block allocated becomes as light as one pc98disk makes, and each later run
-// copies only what it holds. A block is the host's page.
-constexpr size_t block = 4096;
-
-bool is_zero(const uint8_t* bytes, size_t length)
-{
-    return length == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, length - 1) == 0);
-}
-
 // Bytes `from` to `to` of `image` into the same place of `out`, a fresh file of the image's
-// size whose unwritten parts read as zeros: the blocks that are not all zeros are written.
+// size whose unwritten parts read as zeros. The blocks of zeros an image holds are left holes
+// in its copy: an image an emulator's tool made with every block allocated becomes as light
+// as one pc98disk makes, and each later run copies only what it holds.
 void copy_range(int image, int out, size_t from, size_t to, const std::string& path)
 {
     const std::unique_ptr<uint8_t[]> buffer(new uint8_t[std::min(piece, to - from)]);  // not cleared: read over
@@ -59,17 +51,9 @@ void copy_range(int image, int out, size_t from, size_t to, const std::string& p
             continue;
         if (got <= 0)
             throw DiskError(failure(path, "cannot be read"));
-        const size_t length = size_t(got);
-        for (size_t at = 0; at < length;) {
-            const size_t first = at;
-            while (at < length && !is_zero(buffer.get() + at, std::min(block, length - at)))
-                at += std::min(block, length - at);
-            if (at > first)
-                write_all(out, {buffer.get() + first, at - first}, from + first, path);
-            while (at < length && is_zero(buffer.get() + at, std::min(block, length - at)))
-                at += std::min(block, length - at);
-        }
-        from += length;
+        if (!write_leaving_holes(out, {buffer.get(), size_t(got)}, from))
+            throw DiskError(failure(path, "cannot write its new copy"));
+        from += size_t(got);
     }
 }
 

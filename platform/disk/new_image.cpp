@@ -1,6 +1,5 @@
 #include "platform/disk/new_image.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,32 +136,11 @@ std::vector<uint8_t> make_image(ImageKind kind, uint32_t megabytes)
 
 namespace {
 
-constexpr size_t block = 4096;
-
-bool all_zero(std::span<const uint8_t> bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
-}
-
-// Every run of blocks that holds a byte other than zero; the rest stays a hole, which reads as
-// zeros and takes no room (a hard disk image is mostly empty), where the file system has them.
+// The image's blocks of zeros stay holes, which read as zeros and take no room (a hard disk
+// image is mostly empty), where the file system has them.
 void write_sparse(int out, std::span<const uint8_t> bytes)
 {
-    for (size_t at = 0; at < bytes.size();) {
-        auto block_at = [&](size_t from) { return bytes.subspan(from, std::min(block, bytes.size() - from)); };
-        if (all_zero(block_at(at))) {
-            at += block;
-            continue;
-        }
-        size_t end = at + block;
-        while (end < bytes.size() && !all_zero(block_at(end)))
-            end += block;
-        end = std::min(end, bytes.size());
-        if (!write_at(out, bytes.subspan(at, end - at), at))
-            throw DiskError(std::string("cannot write: ") + std::strerror(errno));
-        at = end;
-    }
-    if (ftruncate(out, off_t(bytes.size())) != 0)
+    if (!write_leaving_holes(out, bytes, 0) || ftruncate(out, off_t(bytes.size())) != 0)
         throw DiskError(std::string("cannot write: ") + std::strerror(errno));
 }
 
