@@ -16,6 +16,8 @@ struct Geometry {
     uint32_t heads = 0;
     uint32_t sectors = 0;       // per track
     uint32_t sector_size = 0;   // bytes
+
+    constexpr uint64_t bytes() const { return uint64_t(cylinders) * heads * sectors * sector_size; }
 };
 
 enum class Medium { floppy, hard_disk };

@@ -22,7 +22,7 @@ constexpr uint32_t disk_heads = 8, disk_sectors = 17, disk_sector_size = 512;
 
 std::vector<uint8_t> formatted_floppy()
 {
-    const uint64_t size = uint64_t(floppy_2hd.cylinders) * floppy_2hd.heads * floppy_2hd.sectors * floppy_2hd.sector_size;
+    const uint64_t size = floppy_2hd.bytes();
     std::vector<uint8_t> sectors(size, 0xE5);
     const SectorMap map = SectorMap::contiguous(0, size);
     VolumeBytes volume(sectors, map, 0, size);
@@ -70,7 +70,7 @@ std::vector<uint8_t> partitioned_disk(uint32_t megabytes, Geometry& g)
     const uint64_t cylinder = uint64_t(disk_heads) * disk_sectors * disk_sector_size;
     g = {uint32_t((uint64_t(megabytes) * 1024 * 1024 + cylinder - 1) / cylinder), disk_heads, disk_sectors,
          disk_sector_size};
-    std::vector<uint8_t> disk(uint64_t(g.cylinders) * cylinder, 0);
+    std::vector<uint8_t> disk(g.bytes(), 0);
     // The IPL: a loop, with the marks of a disk that holds a partition table.
     disk[0] = 0xEB;
     disk[1] = 0xFE;

@@ -36,7 +36,7 @@ std::optional<Container> read_fdi_or_hdi(ContainerBytes file)
     const char* format = floppy ? "FDI" : "HDI";
     check_geometry(g, format);
     const uint64_t data = le32(file, data_size);
-    const uint64_t geometry_bytes = uint64_t(g.cylinders) * g.heads * g.sectors * g.sector_size;
+    const uint64_t geometry_bytes = g.bytes();
     if (geometry_bytes > data)
         throw DiskError(std::string(format) + " header's geometry needs " + std::to_string(geometry_bytes) +
                         " bytes of sectors, the image holds " + std::to_string(data));

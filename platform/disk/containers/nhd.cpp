@@ -19,7 +19,7 @@ std::optional<Container> read_nhd(ContainerBytes file)
     const uint64_t header = le32(file, 0x110);
     Geometry g{le32(file, 0x114), le16(file, 0x118), le16(file, 0x11A), le16(file, 0x11C)};
     check_geometry(g, "NHD");
-    const uint64_t bytes = uint64_t(g.cylinders) * g.heads * g.sectors * g.sector_size;
+    const uint64_t bytes = g.bytes();
     if (header < 0x120 || header > file.size() || bytes > file.size() - header)
         throw DiskError("NHD image is shorter than its header and geometry say (" +
                         std::to_string(header + bytes) + " bytes, the file has " + std::to_string(file.size()) + ")");

@@ -11,7 +11,7 @@ std::optional<Container> read_thd(ContainerBytes file)
     if (file.size() < header + 8 * track)
         return std::nullopt;
     const Geometry g{le16(file, 0), 8, 33, 256};
-    const uint64_t bytes = uint64_t(g.cylinders) * 8 * track;
+    const uint64_t bytes = g.bytes();
     if (g.cylinders == 0 || header + bytes != file.size())
         return std::nullopt;
     for (size_t at = 2; at < header; ++at)
