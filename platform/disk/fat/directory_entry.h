@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/disk/bytes.h"
 #include "platform/disk/fat/dos_name.h"
 
 namespace pc98::disk {
@@ -36,9 +37,9 @@ struct DirectoryEntry {
 
     EntryName name() const;
     uint8_t attributes() const { return bytes[11]; }
-    uint32_t first_cluster() const { return bytes[26] | bytes[27] << 8; }
-    uint32_t size() const { return uint32_t(bytes[28] | bytes[29] << 8 | bytes[30] << 16) | uint32_t(bytes[31]) << 24; }
-    DosTime written() const { return {uint16_t(bytes[24] | bytes[25] << 8), uint16_t(bytes[22] | bytes[23] << 8)}; }
+    uint32_t first_cluster() const { return le16(bytes, 26); }
+    uint32_t size() const { return le32(bytes, 28); }
+    DosTime written() const { return {le16(bytes, 24), le16(bytes, 22)}; }
 
     static DirectoryEntry make(const EntryName& name, uint8_t attributes, uint32_t first_cluster, uint32_t size,
                                DosTime written);
