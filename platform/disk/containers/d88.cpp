@@ -14,19 +14,24 @@ namespace {
 
 constexpr size_t table_at = 0x20, short_header = 0x2A0, full_header = 0x2B0, sector_header = 16;
 
+// The first track offset given, which is the end of the header; 0 when none is.
+uint32_t first_track_offset(ContainerBytes file)
+{
+    for (size_t at = table_at; at < full_header; at += 4)
+        if (uint32_t offset = le32(file, at))
+            return offset;
+    return 0;
+}
+
 bool looks_like_d88(ContainerBytes file)
 {
     if (file.size() < full_header)
         return false;
     const uint8_t media = file[0x1B];
-    const uint32_t size = le32(file, 0x1C);
+    const uint32_t size = le32(file, 0x1C), first_track = first_track_offset(file);
     if ((media & 0x0F) != 0 || media > 0x40 || size < short_header || size > file.size())
         return false;
-    // The first track offset given is the end of the header.
-    for (size_t at = table_at; at < full_header; at += 4)
-        if (uint32_t offset = le32(file, at))
-            return offset >= short_header && offset <= size;
-    return false;
+    return first_track >= short_header && first_track <= size;
 }
 
 std::vector<FoundSector> read_track(ContainerBytes disk, size_t track, uint32_t offset)
@@ -57,12 +62,7 @@ std::optional<Container> read_d88(ContainerBytes file)
     if (!looks_like_d88(file))
         return std::nullopt;
     const auto disk = file.first(le32(file, 0x1C));
-    size_t header_end = full_header;
-    for (size_t at = table_at; at < full_header; at += 4)
-        if (uint32_t offset = le32(file, at)) {
-            header_end = std::min<size_t>(offset, full_header);
-            break;
-        }
+    const size_t header_end = std::min<size_t>(first_track_offset(file), full_header);
     std::vector<std::vector<FoundSector>> tracks;
     for (size_t at = table_at; at + 4 <= header_end; at += 4) {
         const uint32_t offset = le32(file, at);
