@@ -77,7 +77,7 @@ std::vector<uint8_t> partitioned_disk(uint32_t megabytes, Geometry& g)
     std::memcpy(&disk[4], "IPL1", 4);
     disk[0x1FE] = 0x55;
     disk[0x1FF] = 0xAA;
-    write_partition_entry(std::span(disk).subspan(disk_sector_size, 32), g, 0xA0, 0xA1, 1, g.cylinders - 1, "MS-DOS");
+    write_partition_entry(std::span(disk).subspan(disk_sector_size, 32), 0xA0, 0xA1, 1, g.cylinders - 1, "MS-DOS");
     const uint64_t volume_bytes = (g.cylinders - 1) * cylinder;
     const uint32_t logical = volume_bytes <= 32ull << 20 ? 512 : volume_bytes <= 64ull << 20 ? 1024 : 2048;
     const SectorMap map = SectorMap::contiguous(0, disk.size());

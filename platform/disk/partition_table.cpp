@@ -75,8 +75,8 @@ std::vector<Partition> read_partition_table(const Container& container, std::spa
     return partitions;
 }
 
-void write_partition_entry(std::span<uint8_t> entry, const Geometry&, uint8_t mid, uint8_t sid,
-                           uint32_t first_cylinder, uint32_t last_cylinder, const std::string& name)
+void write_partition_entry(std::span<uint8_t> entry, uint8_t mid, uint8_t sid, uint32_t first_cylinder,
+                           uint32_t last_cylinder, const std::string& name)
 {
     std::fill(entry.begin(), entry.end(), 0);
     entry[0] = mid;

@@ -27,7 +27,7 @@ struct Partition {
 std::vector<Partition> read_partition_table(const Container& container, std::span<const uint8_t> file);
 
 // The bytes of one entry, for the images pc98disk makes.
-void write_partition_entry(std::span<uint8_t> entry, const Geometry& geometry, uint8_t mid, uint8_t sid,
-                           uint32_t first_cylinder, uint32_t last_cylinder, const std::string& name);
+void write_partition_entry(std::span<uint8_t> entry, uint8_t mid, uint8_t sid, uint32_t first_cylinder,
+                           uint32_t last_cylinder, const std::string& name);
 
 } // namespace pc98::disk
