@@ -1,6 +1,8 @@
 // What the disk layers report when an image cannot be used as asked: the message names the
 // fault (and its place, where there is one) in words for the person running the program.
 #pragma once
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -14,5 +16,11 @@ struct DiskError : std::runtime_error {
         : std::runtime_error(message), fault(fault) {}
     DosFault fault;
 };
+
+// "PATH: WHAT: " and the host's reason for the call that has just failed.
+inline std::string host_failure(const std::string& path, const char* what)
+{
+    return path + ": " + what + ": " + std::strerror(errno);
+}
 
 } // namespace pc98::disk

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -22,11 +21,6 @@
 namespace pc98::disk {
 namespace {
 
-std::string failure(const std::string& path, const char* what)
-{
-    return path + ": " + what + ": " + std::strerror(errno);
-}
-
 // Copied a piece at a time, so that a copy no longer wanted stops soon.
 constexpr size_t piece = 8 << 20;
 using Range = std::pair<size_t, size_t>;  // bytes from, to
@@ -35,7 +29,7 @@ using Range = std::pair<size_t, size_t>;  // bytes from, to
 void write_all(int out, std::span<const uint8_t> bytes, size_t at, const std::string& path)
 {
     if (!write_at(out, bytes, at))
-        throw DiskError(failure(path, "cannot write its new copy"));
+        throw DiskError(host_failure(path, "cannot write its new copy"));
 }
 
 // Bytes `from` to `to` of `image` into the same place of `out`, a fresh file of the image's
@@ -50,9 +44,9 @@ void copy_range(int image, int out, size_t from, size_t to, const std::string& p
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw DiskError(failure(path, "cannot be read"));
+            throw DiskError(host_failure(path, "cannot be read"));
         if (!write_leaving_holes(out, {buffer.get(), size_t(got)}, from))
-            throw DiskError(failure(path, "cannot write its new copy"));
+            throw DiskError(host_failure(path, "cannot write its new copy"));
         from += size_t(got);
     }
 }
@@ -163,7 +157,7 @@ void ImageCopy::copy(const std::vector<Range>& parts)
             return;
 #endif
         if (ftruncate(out_, off_t(size_)) != 0)
-            throw DiskError(failure(image_path_, "cannot write its new copy"));
+            throw DiskError(host_failure(image_path_, "cannot write its new copy"));
         for (const auto& [from, to] : parts)
             for (size_t at = from; at < to && !stop_;) {
                 const auto [data, end] = next_data(image_, at, to);
@@ -189,7 +183,7 @@ void ImageCopy::name_beside_image()
             return;
         }
         if (errno != EEXIST || attempt == 100)
-            throw DiskError(failure(folder_of(image_path_), "cannot make a file beside the image"));
+            throw DiskError(host_failure(folder_of(image_path_), "cannot make a file beside the image"));
     }
 }
 
@@ -202,7 +196,7 @@ void ImageCopy::replace_image(std::span<const uint8_t> mapped, const std::vector
         std::string name = folder_of(image_path_) + "/." + base_of(image_path_) + ".XXXXXX";
         out_ = mkostemp(name.data(), O_CLOEXEC);
         if (out_ < 0)
-            throw DiskError(failure(folder_of(image_path_), "cannot make a file beside the image"));
+            throw DiskError(host_failure(folder_of(image_path_), "cannot make a file beside the image"));
         named_ = name;
         struct stat status{};
         if (fstat(image_, &status) == 0)
@@ -218,9 +212,9 @@ void ImageCopy::replace_image(std::span<const uint8_t> mapped, const std::vector
     const int out = out_;
     out_ = -1;
     if (::close(out) != 0)
-        throw DiskError(failure(image_path_, "cannot write its new copy"));
+        throw DiskError(host_failure(image_path_, "cannot write its new copy"));
     if (rename(named_.c_str(), image_path_.c_str()) != 0)
-        throw DiskError(failure(image_path_, "cannot replace"));
+        throw DiskError(host_failure(image_path_, "cannot replace"));
     named_.clear();
 }
 

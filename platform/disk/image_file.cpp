@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,11 +18,6 @@ namespace pc98::disk {
 namespace {
 
 constexpr uint64_t largest_image = 4ull << 30;
-
-std::string failure(const std::string& path, const char* what)
-{
-    return path + ": " + what + ": " + std::strerror(errno);
-}
 
 bool same_file(int descriptor, const std::string& path)
 {
@@ -55,7 +49,7 @@ int open_locked(const std::string& path, Access access, const std::function<void
         }
         if (errno != EWOULDBLOCK) {
             ::close(descriptor);
-            throw DiskError(failure(path, "cannot lock"));
+            throw DiskError(host_failure(path, "cannot lock"));
         }
         const std::string holder = host::lock_holder(descriptor);
         ::close(descriptor);
@@ -79,14 +73,14 @@ ImageFile::ImageFile(std::string path, Access access, const std::function<void(c
     struct stat status{};
     if (fstat(descriptor_, &status) != 0) {
         ::close(descriptor_);
-        throw DiskError(failure(path_, "cannot read"));
+        throw DiskError(host_failure(path_, "cannot read"));
     }
     size_ = size_t(status.st_size);
     if (size_ > 0) {
         void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor_, 0);
         if (mapped == MAP_FAILED) {
             ::close(descriptor_);
-            throw DiskError(failure(path_, "cannot read"));
+            throw DiskError(host_failure(path_, "cannot read"));
         }
         mapped_ = static_cast<uint8_t*>(mapped);
     }

@@ -150,7 +150,7 @@ void create_image_file(const std::string& path, const std::vector<uint8_t>& byte
 {
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0)
-        throw DiskError(path + ": cannot create: " + std::strerror(errno));
+        throw DiskError(host_failure(path, "cannot create"));
     try {
         write_sparse(out, bytes);
     } catch (const DiskError& error) {
