@@ -8,6 +8,7 @@
 #include "builder/build_context.h"
 #include "builder/dependencies.h"
 #include "builder/diagnostics.h"
+#include "builder/script_cursor.h"
 #include "builder/shut_down.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
@@ -78,22 +79,18 @@ std::optional<uint32_t> commands_naming(const char* file)
     if (dot_line == std::string_view::npos)
         return std::nullopt;
     constexpr std::string_view ends(":;\r\n\0", 5);
-    // A ":" after a part of one letter and before a root is a drive's ("B:\PIC.PNG"), as the
-    // name lists read it, and ends no stretch.
-    auto is_drive_colon = [&](size_t colon, size_t from) {
-        if (colon <= from)
-            return false;
-        const char letter = text[colon - 1];
-        return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
-               (colon - 1 == from || text[colon - 2] == ' ' || text[colon - 2] == '\t') && colon + 1 < text.size() &&
-               (text[colon + 1] == '\\' || text[colon + 1] == '/');
+    // A ":" after a part of one letter (the stretch's first or one after a blank) that the name
+    // lists read as a drive's ("B:\PIC.PNG") ends no stretch.
+    auto drive_colon = [&](size_t colon, size_t from) {
+        return colon > from && (colon - 1 == from || text[colon - 2] == ' ' || text[colon - 2] == '\t') &&
+               is_drive_colon(uint32_t(colon - 1), uint32_t(colon));
     };
     for (size_t at = dot_line + 5; at < text.size();) {
         at = text.find_first_not_of(" \t", at);
         if (at == std::string_view::npos)
             break;
         size_t end = text.find_first_of(ends, at);
-        while (end != std::string_view::npos && text[end] == ':' && is_drive_colon(end, at))
+        while (end != std::string_view::npos && text[end] == ':' && drive_colon(end, at))
             end = text.find_first_of(ends, end + 1);
         end = std::min(end, text.size());
         if (text[at] == '\'') {

@@ -38,20 +38,11 @@ std::string unended_list_text(ListRole role)
     return "the name list is not ended by \";\" (entries are separated by \":\", the list ends with \";\")";
 }
 
-// A drive is part of a name ("B:\TITLE.PNG"): a ":" after an entry of one letter, followed by
-// "\" or "/", names the drive and separates no positions.
-bool at_drive_colon(uint32_t begin)
-{
-    const uint8_t letter = context.script_buffer[begin];
-    return context.cursor == begin + 1 && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
-           (peek(1) == '\\' || peek(1) == '/');
-}
-
 // The entry at the cursor, up to its ":" or ";", which the cursor is left on.
 uint32_t entry_length(uint32_t list_start, ListRole role)
 {
     uint32_t begin = context.cursor;
-    while (!at_script_end() && (peek() != ':' || at_drive_colon(begin)) && peek() != ';')
+    while (!at_script_end() && (peek() != ':' || is_drive_colon(begin, context.cursor)) && peek() != ';')
         ++context.cursor;
     if (at_script_end())
         stop_build(pc98::sjis("画像名の並びが;で終わっていません.\n"), list_start, unended_list_text(role));

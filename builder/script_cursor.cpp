@@ -32,6 +32,14 @@ bool scan_to(uint8_t byte)
     return !at_script_end();
 }
 
+bool is_drive_colon(uint32_t name_start, uint32_t colon)
+{
+    auto byte = [](uint32_t at) { return at < context.script_length ? context.script_buffer[at] : uint8_t(0); };
+    const uint8_t letter = byte(name_start), after = byte(colon + 1);
+    return colon == name_start + 1 && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
+           (after == '\\' || after == '/');
+}
+
 void step_over_byte()
 {
     if (!at_script_end())

@@ -17,6 +17,10 @@ bool is_white_space(uint8_t byte);
 void skip_white_space();
 // Moves the cursor to the next `byte`; false (cursor at the end) when none follows.
 bool scan_to(uint8_t byte);
+// Whether the ":" at `colon` is a drive's ("B:\TITLE.PNG"), part of the name that begins at
+// `name_start` and no separator of a name list's positions: the name's one ASCII letter stands
+// right before it, and "\" or "/" follows it.
+bool is_drive_colon(uint32_t name_start, uint32_t colon);
 // Steps over one byte, whatever it is, but never over the end of the script.
 void step_over_byte();
 // Steps over a CR and the byte after it, stopping at the end of the script.
