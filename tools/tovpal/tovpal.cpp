@@ -67,9 +67,7 @@ std::string name_clash(const Options& options)
 pictures::IndexedPng indexed_png(int width, int height, std::vector<uint8_t> numbers, const SharedPalette& shared,
                                  const PaletteRequest& request)
 {
-    pictures::IndexedPng png{width, height, 8, std::move(numbers), {}, {}, false, std::nullopt};
-    for (const pictures::Rgb& c : shared.colours)
-        png.palette.push_back({c.red, c.green, c.blue});
+    pictures::IndexedPng png{width, height, 8, std::move(numbers), shared.colours, {}, false, std::nullopt};
     if (request.transparent) {
         png.alphas.assign(size_t(*request.transparent) + 1, 255);
         png.alphas.back() = 0;
