@@ -122,7 +122,7 @@ TEST(SharedPalette, OptionsGiveWhatTheySay)
     SharedPalette transparent = shared({sprite}, clear);
     for (size_t i = 0; i < transparent.numbers[0].size(); ++i)
         ASSERT_EQ(transparent.numbers[0][i] == 200, i < 64 * 10) << "pixel " << i;
-    EXPECT_EQ(transparent.colours[200], tovpal::transparent_colour);
+    EXPECT_EQ(transparent.colours[200], pictures::transparent_entry_colour);
 
     PaletteRequest levels;
     levels.sixteen_levels = true;

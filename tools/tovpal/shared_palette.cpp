@@ -82,7 +82,7 @@ std::optional<SharedPalette> shared_numbers(const std::vector<Picture>& pictures
         if (used[e] && request.sixteen_levels && !is_on_sixteen_levels(*used[e]))
             return std::nullopt;
     if (request.transparent)
-        shared.colours[*request.transparent] = transparent_colour;
+        shared.colours[*request.transparent] = pictures::transparent_entry_colour;
     for (const Picture& picture : pictures) {
         std::vector<uint8_t> numbers = picture.pixels;
         for (size_t i = 0; i < numbers.size(); ++i)
@@ -231,7 +231,7 @@ std::optional<SharedPalette> make_shared_palette(const std::vector<Picture>& pic
     SharedPalette shared;
     shared.colours.assign(size_t(request.colours), black);
     if (request.transparent)
-        shared.colours[*request.transparent] = transparent_colour;
+        shared.colours[*request.transparent] = pictures::transparent_entry_colour;
     std::vector<std::vector<uint8_t>> remapped;
     for (size_t p = 0; p < pictures.size(); ++p) {
         std::vector<uint8_t> numbers(pixel_count(pictures[p]));

@@ -18,13 +18,11 @@ struct KeptEntry {
 struct PaletteRequest {
     int colours = 256;
     std::vector<KeptEntry> kept;     // taken as they are, at their numbers
-    std::optional<int> transparent;  // the entry of every transparent pixel, no opaque one's
+    // The entry of every transparent pixel and no opaque one's, holding transparent_entry_colour.
+    std::optional<int> transparent;
     bool sixteen_levels = false;     // each gun n x 17
     bool dither = true;
 };
-
-// The colour a transparent entry holds: no picture's opaque pixel is drawn with it.
-constexpr pictures::Rgb transparent_colour{255, 0, 255};
 
 struct SharedPalette {
     std::vector<pictures::Rgb> colours;          // `colours` entries
