@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/host/console_text.h"
+
 namespace tovpal {
 namespace {
 
@@ -20,16 +22,9 @@ bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += size_t(written);
+    if (!pc98::host::write_all(fd, bytes.data(), bytes.size())) {
+        ::close(fd);
+        return false;
     }
     return ::close(fd) == 0;
 }
