@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tools/tovpal/pixel_colour.h"
+
 namespace tovpal {
 namespace {
 
@@ -17,15 +19,6 @@ Rgba weighted(pictures::Rgb colour, bool opaque)
     return {double(colour.red), double(colour.green), double(colour.blue), 255.0};
 }
 
-pictures::Rgb source_colour(const pictures::Picture& picture, size_t pixel)
-{
-    if (picture.indexed) {
-        uint8_t number = picture.pixels[pixel];
-        return number < picture.palette.size() ? picture.palette[number] : pictures::Rgb{};
-    }
-    return {picture.pixels[3 * pixel], picture.pixels[3 * pixel + 1], picture.pixels[3 * pixel + 2]};
-}
-
 } // namespace
 
 double alpha_weighted_psnr(const pictures::Picture& source, const std::vector<uint8_t>& numbers,
@@ -33,7 +26,7 @@ double alpha_weighted_psnr(const pictures::Picture& source, const std::vector<ui
 {
     double squared_error = 0;
     for (size_t i = 0; i < numbers.size(); ++i) {
-        Rgba want = weighted(source_colour(source, i), source.is_opaque(i));
+        Rgba want = weighted(pixel_colour(source, i), source.is_opaque(i));
         bool clear = transparent && numbers[i] == *transparent;
         Rgba got = weighted(numbers[i] < palette.size() ? palette[numbers[i]] : pictures::Rgb{}, !clear);
         double dr = want.red - got.red, dg = want.green - got.green, db = want.blue - got.blue;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pictures/colour_mapping.h"
+#include "tools/tovpal/pixel_colour.h"
 
 namespace tovpal {
 namespace {
@@ -28,15 +29,6 @@ constexpr Rgb black{0, 0, 0};
 uint8_t on_sixteen_levels(uint8_t value) { return uint8_t((value + 8) / 17 * 17); }
 
 bool is_on_sixteen_levels(Rgb c) { return c.red % 17 == 0 && c.green % 17 == 0 && c.blue % 17 == 0; }
-
-Rgb colour_of(const Picture& picture, size_t pixel)
-{
-    if (picture.indexed) {
-        uint8_t number = picture.pixels[pixel];
-        return number < picture.palette.size() ? picture.palette[number] : black;
-    }
-    return {picture.pixels[3 * pixel], picture.pixels[3 * pixel + 1], picture.pixels[3 * pixel + 2]};
-}
 
 size_t pixel_count(const Picture& picture) { return size_t(picture.width) * picture.height; }
 
@@ -61,7 +53,7 @@ std::optional<SharedPalette> shared_numbers(const std::vector<Picture>& pictures
             if (is_transparent(picture, i, request))
                 continue;
             uint8_t number = picture.pixels[i];
-            Rgb colour = colour_of(picture, i);
+            Rgb colour = pixel_colour(picture, i);
             if (number >= request.colours || (request.transparent && number == *request.transparent))
                 return std::nullopt;
             if (used[number] && !(*used[number] == colour))
@@ -101,7 +93,7 @@ std::vector<uint8_t> quantiser_rgba(const Picture& picture, const PaletteRequest
     for (size_t i = 0; i < pixel_count(picture); ++i) {
         if (is_transparent(picture, i, request))
             continue;
-        Rgb c = colour_of(picture, i);
+        Rgb c = pixel_colour(picture, i);
         rgba[4 * i] = c.red;
         rgba[4 * i + 1] = c.green;
         rgba[4 * i + 2] = c.blue;
@@ -257,7 +249,7 @@ std::optional<SharedPalette> make_shared_palette(const std::vector<Picture>& pic
             if (is_transparent(pictures[p], i, request))
                 entry = *request.transparent;
             else if (entry < 0 || (request.transparent && entry == *request.transparent))
-                entry = pictures::nearest_entry(opaque, colour_of(pictures[p], i));
+                entry = pictures::nearest_entry(opaque, pixel_colour(pictures[p], i));
             numbers[i] = merged[size_t(entry)];
         }
         shared.numbers.push_back(std::move(numbers));
