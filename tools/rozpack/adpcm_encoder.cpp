@@ -553,14 +553,8 @@ std::vector<uint8_t> encode_adpcm(std::span<const int8_t> target)
 
 std::vector<uint8_t> encode_adpcm_greedy(std::span<const int8_t> target)
 {
-    const std::vector<int8_t> even = even_length(target);
-    std::vector<uint8_t> codes(even.size());
-    StateKey state = key_of(playback::AdpcmState{});
-    for (size_t i = 0; i < even.size(); ++i) {
-        codes[i] = greedy_code(state, predictor_target(even[i]));
-        state = transitions().next[state][codes[i]];
-    }
-    return pack_codes(codes);
+    std::vector<playback::AdpcmState> no_states;
+    return pack_codes(greedy_codes(even_length(target), {}, no_states));
 }
 
 std::vector<int8_t> decode_adpcm(std::span<const uint8_t> packed)
