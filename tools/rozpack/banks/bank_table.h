@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/rozpack/result.h"
+
 namespace rozpack::banks {
 
 enum class BankKind { P86, Pzi, Pps };
@@ -26,7 +28,13 @@ struct BankTable {
     unsigned capacity = 0;           // the entries the format's table has
     uint64_t extent = 0;             // the file's bytes the table and entries reach: what is read
     std::vector<BankEntry> entries;  // the entries that hold a sample, in table order
+
+    // The next entry that holds a sample, checked: the extent reaches its end.
+    void add(BankEntry entry);
 };
+
+// Refused when the entry runs past the end of a file of `file_size` bytes.
+Status check_inside_file(const BankEntry& entry, uint64_t file_size);
 
 // "P86", "PZI", "PPS".
 const char* kind_name(BankKind kind);

@@ -16,9 +16,7 @@ Status check_entry(const BankEntry& entry, uint64_t file_size)
     if (entry.offset < p86_table_size)
         return Failure{entry_place(entry) + " starts inside the bank's table, which ends at byte " +
                        std::to_string(p86_table_size)};
-    if (entry.offset + entry.size > file_size)
-        return Failure{entry_place(entry) + " runs past the end of the file, at byte " + std::to_string(file_size)};
-    return std::nullopt;
+    return check_inside_file(entry, file_size);
 }
 
 } // namespace
@@ -45,8 +43,7 @@ Result<BankTable> read_p86_table(std::span<const uint8_t> head, uint64_t file_si
             continue;
         if (Status refused = check_entry(entry, file_size))
             return Failure{refused->message};
-        table.extent = std::max(table.extent, entry.offset + entry.size);
-        table.entries.push_back(entry);
+        table.add(std::move(entry));
     }
     return table;
 }

@@ -57,13 +57,12 @@ Result<BankTable> read_pps_table(std::span<const uint8_t> head, uint64_t file_si
         if (address == 0 || size == 0)
             continue;
         BankEntry entry{number, rate_of_key(head[field + 4]), address, size, volume_note(head[field + 5])};
-        if (entry.offset + entry.size > file_size)
-            return Failure{entry_place(entry) + " runs past the end of the file, at byte " + std::to_string(file_size)};
+        if (Status refused = check_inside_file(entry, file_size))
+            return Failure{refused->message};
         if (entry.rate == 0)
             return Failure{entry_place(entry) + ": its key byte " + std::to_string(head[field + 4]) +
                            " makes the driver play it at 0 Hz"};
-        table.extent = std::max(table.extent, entry.offset + entry.size);
-        table.entries.push_back(std::move(entry));
+        table.add(std::move(entry));
     }
     return table;
 }

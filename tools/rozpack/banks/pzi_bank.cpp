@@ -42,12 +42,11 @@ Result<BankTable> read_pzi_table(std::span<const uint8_t> head, uint64_t file_si
             continue;
         BankEntry entry{number, int(read_le(head, field + 16, 2)), pzi_table_size + uint64_t(read_le(head, field, 4)),
                         size, loop_note(read_le(head, field + 8, 4), read_le(head, field + 12, 4), size)};
-        if (entry.offset + entry.size > file_size)
-            return Failure{entry_place(entry) + " runs past the end of the file, at byte " + std::to_string(file_size)};
+        if (Status refused = check_inside_file(entry, file_size))
+            return Failure{refused->message};
         if (entry.rate == 0)
             return Failure{entry_place(entry) + " has the rate 0 Hz"};
-        table.extent = std::max(table.extent, entry.offset + entry.size);
-        table.entries.push_back(std::move(entry));
+        table.add(std::move(entry));
     }
     return table;
 }
