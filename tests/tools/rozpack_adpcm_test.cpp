@@ -68,8 +68,6 @@ std::vector<NamedSignal> signal_table()
     };
 }
 
-} // namespace
-
 // A chord of three bare waveforms at a quarter of full scale each, `period` samples apart in
 // pitch as a C major chord is.
 std::vector<int8_t> bare_chord(size_t length, double period, bool square)
@@ -83,6 +81,8 @@ std::vector<int8_t> bare_chord(size_t length, double period, bool square)
         return 32 * sum;
     });
 }
+
+} // namespace
 
 TEST(RozpackAdpcm, SearchEndsWithinATenthOfADecibelOfTheLeastErrorAnyCodesReach)
 {

@@ -5,8 +5,8 @@
 
 #include "tools/rozpack/adpcm_encoder.h"
 #include "tools/rozpack/atomic_file.h"
-#include "tools/rozpack/pack_format.h"
 #include "tools/rozpack/manifest.h"
+#include "tools/rozpack/pack_format.h"
 #include "tools/rozpack/sample_file_name.h"
 #include "tools/rozpack/sound_file.h"
 

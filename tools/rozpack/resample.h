@@ -31,10 +31,6 @@ private:
     double ratio_ = 1.0;
 };
 
-} // namespace rozpack
-
-namespace rozpack {
-
 // Signed 8-bit points from `input_rate` to `output_rate`, exactly resampled_length() points
 // long; the same points when the rates are equal.
 Result<std::vector<int8_t>> resample_pcm8(std::span<const int8_t> points, int input_rate, int output_rate);

@@ -4,12 +4,12 @@
 
 #include "tools/cli/standard_options.h"
 #include "tools/rozpack/atomic_file.h"
-#include "tools/rozpack/pack_format.h"
 #include "tools/rozpack/command_line.h"
 #include "tools/rozpack/extract_pack.h"
 #include "tools/rozpack/make_pack.h"
 #include "tools/rozpack/manifest.h"
 #include "tools/rozpack/p86_from_pack.h"
+#include "tools/rozpack/pack_format.h"
 
 namespace rozpack {
 namespace {
