@@ -111,23 +111,18 @@ std::vector<int> place_entries(const liq_palette& found, const PaletteRequest& r
     if (request.transparent)
         taken[*request.transparent] = true;
     for (unsigned i = 0; i < found.count; ++i)
-        if (found.entries[i].a < 128 && request.transparent)
+        if (!pictures::is_opaque_alpha(found.entries[i].a) && request.transparent)
             placed[i] = *request.transparent;
     for (const KeptEntry& kept : request.kept) {
         taken[kept.entry] = true;
         colours[kept.entry] = kept.colour;
-        int best = -1, best_distance = 1 << 30;
         for (unsigned i = 0; i < found.count; ++i) {
             const liq_color& c = found.entries[i];
-            int dr = c.r - kept.colour.red, dg = c.g - kept.colour.green, db = c.b - kept.colour.blue;
-            int distance = dr * dr + dg * dg + db * db;
-            if (placed[i] < 0 && c.a >= 128 && distance < best_distance) {
-                best = int(i);
-                best_distance = distance;
+            if (placed[i] < 0 && pictures::is_opaque_alpha(c.a) && Rgb{c.r, c.g, c.b} == kept.colour) {
+                placed[i] = kept.entry;
+                break;
             }
         }
-        if (best >= 0 && best_distance == 0)
-            placed[best] = kept.entry;
     }
     int next_free = 0;
     for (unsigned i = 0; i < found.count; ++i) {
