@@ -2,7 +2,8 @@
 // of the arguments that follow (separated by zero bytes), the rest is a picture file. Whatever
 // the options and the picture, the shared palette keeps what the options say: every number
 // inside the palette, kept entries as they were, transparent pixels alone on their entry,
-// every other entry on 16 levels when asked.
+// every entry a pixel is drawn with on 16 levels when asked, kept entries aside.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -33,12 +34,19 @@ void check(const pictures::Picture& picture, const tovpal::PaletteRequest& reque
     if (shared.colours.size() != size_t(request.colours) || shared.numbers.size() != 1 ||
         shared.numbers[0].size() != size_t(picture.width) * picture.height)
         std::abort();
-    for (const tovpal::KeptEntry& kept : request.kept)
+    std::array<bool, 256> kept_entry{};
+    for (const tovpal::KeptEntry& kept : request.kept) {
         if (!(shared.colours[size_t(kept.entry)] == kept.colour))
             std::abort();
+        kept_entry[size_t(kept.entry)] = true;
+    }
     for (size_t i = 0; i < shared.numbers[0].size(); ++i) {
         int number = shared.numbers[0][i];
         if (number >= request.colours)
+            std::abort();
+        const pictures::Rgb colour = shared.colours[size_t(number)];
+        if (request.sixteen_levels && !kept_entry[size_t(number)] &&
+            (colour.red % 17 != 0 || colour.green % 17 != 0 || colour.blue % 17 != 0))
             std::abort();
         if (request.transparent && (number == *request.transparent) != !picture.is_opaque(i))
             std::abort();
