@@ -203,14 +203,20 @@ void FatVolume::write_entry(uint64_t at, const DirectoryEntry& entry)
     bytes_.write(at, entry.bytes);
 }
 
-// A free slot of the folder, which gets a cluster more when it has none; the root folder's
-// size is fixed. Checked by the callers to fit before anything is written.
-uint64_t FatVolume::slot_for_new_entry(uint32_t folder, std::string_view path)
+// A free slot of the folder for a new entry; none when the folder has to grow by a cluster
+// first. The root folder's size is fixed: a full one is refused.
+std::optional<uint64_t> FatVolume::slot_for_new_entry(uint32_t folder, std::string_view path) const
 {
-    if (auto slot = free_slot(folder))
-        return *slot;
-    if (folder == 0)
+    const auto slot = free_slot(folder);
+    if (!slot && folder == 0)
         throw DiskError(quoted(path) + ": the root folder is full", DosFault::root_full);
+    return slot;
+}
+
+// The folder a cluster longer; the first slot of that cluster. Checked by the callers to fit
+// before anything is written.
+uint64_t FatVolume::grow_folder(uint32_t folder)
+{
     const auto clusters = chain(folder, "a folder");
     const uint32_t added = allocate(1)[0];
     bytes_.write(layout_.cluster_offset(added), std::vector<uint8_t>(layout_.cluster_bytes, 0));
@@ -234,14 +240,13 @@ void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data,
     if (place.slot && place.slot->entry.first_cluster() != 0)
         old_chain = chain(place.slot->entry.first_cluster(), name);
     const size_t needed = (data.size() + layout_.cluster_bytes - 1) / layout_.cluster_bytes;
-    const bool folder_grows = !place.slot && !free_slot(place.folder);
-    if (folder_grows && place.folder == 0)
-        throw DiskError(name + ": the root folder is full", DosFault::root_full);
+    const auto found = place.slot ? std::optional(place.slot->at) : slot_for_new_entry(place.folder, path);
+    const bool folder_grows = !found;
     if (needed + folder_grows > fat_.free_count() + old_chain.size())
         throw DiskError(name + ": the disk is full (" + std::to_string(data.size()) + " bytes to write, " +
                         std::to_string(free_bytes()) + " free)", DosFault::disk_full);
 
-    const uint64_t slot = place.slot ? place.slot->at : slot_for_new_entry(place.folder, path);
+    const uint64_t slot = found ? *found : grow_folder(place.folder);
     const size_t kept = std::min(needed, old_chain.size());
     free_chain(std::span(old_chain).subspan(kept));
     std::vector<uint32_t> clusters(old_chain.begin(), old_chain.begin() + kept);
@@ -281,13 +286,12 @@ void FatVolume::make_folder(std::string_view path, DosTime written)
     const std::string name = quoted(path);
     if (place.slot)
         throw DiskError(name + ": already exists", DosFault::access_denied);
-    const bool folder_grows = !free_slot(place.folder);
-    if (folder_grows && place.folder == 0)
-        throw DiskError(name + ": the root folder is full", DosFault::root_full);
+    const auto found = slot_for_new_entry(place.folder, path);
+    const bool folder_grows = !found;
     if (1u + folder_grows > fat_.free_count())
         throw DiskError(name + ": the disk is full", DosFault::disk_full);
 
-    const uint64_t slot = slot_for_new_entry(place.folder, path);
+    const uint64_t slot = found ? *found : grow_folder(place.folder);
     const uint32_t cluster = allocate(1)[0];
     std::vector<uint8_t> contents(layout_.cluster_bytes, 0);
     EntryName dot, dot_dot;

@@ -71,7 +71,8 @@ private:
     void write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data);
     void free_chain(std::span<const uint32_t> clusters);
     void write_entry(uint64_t at, const DirectoryEntry& entry);
-    uint64_t slot_for_new_entry(uint32_t folder, std::string_view path);
+    std::optional<uint64_t> slot_for_new_entry(uint32_t folder, std::string_view path) const;
+    uint64_t grow_folder(uint32_t folder);
     void check_chains(uint32_t folder, const std::string& path, std::vector<bool>& used,
                       std::vector<std::string>& found, int depth) const;
 
