@@ -106,7 +106,8 @@ std::string folder_of(const std::string& path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::string base_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+// The start of a hidden name beside the file: "FOLDER/.NAME".
+std::string hidden_beside(const std::string& path) { return folder_of(path) + "/." + path.substr(path.rfind('/') + 1); }
 
 } // namespace
 
@@ -174,7 +175,7 @@ void ImageCopy::copy(const std::vector<Range>& parts)
 // A name beside the image for the copy made without one.
 void ImageCopy::name_beside_image()
 {
-    const std::string stem = folder_of(image_path_) + "/." + base_of(image_path_) + "." + std::to_string(getpid()) + ".";
+    const std::string stem = hidden_beside(image_path_) + "." + std::to_string(getpid()) + ".";
     const std::string link = "/proc/self/fd/" + std::to_string(out_);
     for (int attempt = 0;; ++attempt) {
         const std::string name = stem + std::to_string(attempt);
@@ -193,7 +194,7 @@ void ImageCopy::replace_image(std::span<const uint8_t> mapped, const std::vector
     if (copier_.joinable()) {
         copier_.join();
     } else {
-        std::string name = folder_of(image_path_) + "/." + base_of(image_path_) + ".XXXXXX";
+        std::string name = hidden_beside(image_path_) + ".XXXXXX";
         out_ = mkostemp(name.data(), O_CLOEXEC);
         if (out_ < 0)
             throw DiskError(host_failure(folder_of(image_path_), "cannot make a file beside the image"));
