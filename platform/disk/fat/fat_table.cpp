@@ -1,12 +1,15 @@
 #include "platform/disk/fat/fat_table.h"
 
+#include <algorithm>
+#include <span>
+
 #include "platform/disk/bytes.h"
 
 namespace pc98::disk {
 
 FatTable::FatTable(const VolumeBytes& volume, const FatLayout& layout)
     : layout_(layout), bytes_(volume.read(layout.fat_offset, size_t(layout.fat_bytes()))),
-      entries_(layout.cluster_count + 2)
+      entries_(layout.cluster_count + 2), unstored_to_(bytes_.size())
 {
     for (uint32_t cluster = 0; cluster < entries_.size(); ++cluster)
         entries_[cluster] = decode(cluster);
@@ -36,6 +39,9 @@ void FatTable::set(uint32_t cluster, uint32_t value)
     entries_[cluster] = value;
     encode(cluster, value);
     changed_ = true;
+    const size_t at = layout_.fat_bits == 16 ? cluster * 2 : cluster * 3 / 2;  // two bytes from there
+    unstored_from_ = std::min(unstored_from_, at);
+    unstored_to_ = std::max(unstored_to_, at + 2);
 }
 
 uint32_t FatTable::free_count() const
@@ -55,10 +61,14 @@ std::vector<int> FatTable::differing_copies(const VolumeBytes& volume) const
     return differing;
 }
 
-void FatTable::store(VolumeBytes& volume) const
+void FatTable::store(VolumeBytes& volume)
 {
+    if (unstored_from_ >= unstored_to_)
+        return;
+    const auto changed = std::span<const uint8_t>(bytes_).subspan(unstored_from_, unstored_to_ - unstored_from_);
     for (uint32_t copy = 0; copy < layout_.fat_count; ++copy)
-        volume.write(layout_.fat_offset + copy * layout_.fat_bytes(), bytes_);
+        volume.write(layout_.fat_offset + copy * layout_.fat_bytes() + unstored_from_, changed);
+    unstored_from_ = bytes_.size(), unstored_to_ = 0;
 }
 
 } // namespace pc98::disk

@@ -25,7 +25,9 @@ public:
 
     // The copies whose bytes differ from the first, by number from 0.
     std::vector<int> differing_copies(const VolumeBytes& volume) const;
-    void store(VolumeBytes& volume) const;
+    // Writes what changed since the last store into every copy (the whole table the first time),
+    // so that a file written a piece at a time does not write the table again each time.
+    void store(VolumeBytes& volume);
     bool changed() const { return changed_; }
 
 private:
@@ -36,6 +38,7 @@ private:
     std::vector<uint8_t> bytes_;     // the first copy, as changed
     std::vector<uint32_t> entries_;  // clusters 0 .. cluster_count + 1
     bool changed_ = false;
+    size_t unstored_from_ = 0, unstored_to_;  // the bytes changed since the last store
 };
 
 } // namespace pc98::disk
