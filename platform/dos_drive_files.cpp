@@ -47,17 +47,17 @@ Result<FileHandle> add(std::unique_ptr<VolumeFile> file)
 
 disk::DosTime now() { return disk::dos_time_of(std::time(nullptr)); }
 
-// The file's bytes into the volume; a full disk takes only what fits, the bytes the file holds
-// there now and as many more as its clusters and the free ones have room for.
-// Nothing when the volume cannot be written.
-std::optional<size_t> store(const VolumeFile& file, std::span<const uint8_t> bytes)
+// The file's bytes into the volume, of which the first `unchanged` are there already; a full
+// disk takes only what fits, the bytes the file holds there now and as many more as its
+// clusters and the free ones have room for. Nothing when the volume cannot be written.
+std::optional<size_t> store(const VolumeFile& file, std::span<const uint8_t> bytes, size_t unchanged)
 {
     Error error = Error::none;
     disk::FatVolume* volume = volume_of(file.drive, true, error);
     if (!volume)
         return std::nullopt;
     try {
-        volume->write_file(file.path, bytes, now());
+        volume->write_file(file.path, bytes, now(), unchanged);
         return bytes.size();
     } catch (const DiskError& failure) {
         if (failure.fault != DosFault::disk_full)
@@ -67,7 +67,7 @@ std::optional<size_t> store(const VolumeFile& file, std::span<const uint8_t> byt
     const auto held = volume->find(file.path);
     const uint64_t own = held ? (uint64_t(held->size) + cluster - 1) / cluster * cluster : 0;
     const size_t fits = size_t(std::min<uint64_t>(bytes.size(), volume->free_bytes() + own));
-    volume->write_file(file.path, bytes.first(fits), now());
+    volume->write_file(file.path, bytes.first(fits), now(), unchanged);
     return fits;
 }
 
@@ -138,19 +138,27 @@ Result<uint16_t> write(VolumeFile& file, const void* buffer, uint16_t count)
 {
     if (!file.writable)
         return {0, Error::access_denied};
-    std::vector<uint8_t> after = file.bytes;
+    // Changed in place, not copied: a file written a piece at a time would copy itself each time.
+    // What the write covers is kept to be put back should the volume refuse it.
+    std::vector<uint8_t>& bytes = file.bytes;
+    const size_t before = bytes.size(), unchanged = std::min<size_t>(file.position, before);
+    const size_t covered_end = count == 0 ? before : std::min<size_t>(before, size_t(file.position) + count);
+    const std::vector<uint8_t> covered(bytes.begin() + unchanged, bytes.begin() + covered_end);
     if (count == 0) {
-        after.resize(file.position);  // DOS: writing nothing sets the length to the position
+        bytes.resize(file.position);  // DOS: writing nothing sets the length to the position
     } else {
-        after.resize(std::max<size_t>(after.size(), size_t(file.position) + count), 0);
-        std::memcpy(after.data() + file.position, buffer, count);
+        bytes.resize(std::max<size_t>(before, size_t(file.position) + count), 0);
+        std::memcpy(bytes.data() + file.position, buffer, count);
     }
-    const auto kept = store(file, after);
-    if (!kept)
+    const auto kept = store(file, bytes, unchanged);
+    if (!kept) {
+        bytes.resize(std::max(before, bytes.size()));
+        std::copy(covered.begin(), covered.end(), bytes.begin() + unchanged);
+        bytes.resize(before);
         return {0, Error::write_fault};
+    }
     const size_t stored = *kept;
-    after.resize(stored);
-    file.bytes = std::move(after);
+    bytes.resize(stored);
     const uint16_t written = uint16_t(stored > file.position ? std::min<size_t>(stored - file.position, count) : 0);
     file.position += written;
     return {written};

@@ -127,6 +127,9 @@ TEST_F(DiskDrives, WritesReachTheImageAtTheEndAsTheRunLeftThem)
         ASSERT_EQ(pc98::dos::write(file.value, chunk.data(), 3000).value, 3000);
     ASSERT_EQ(pc98::dos::seek(file.value, 1000, pc98::dos::SeekOrigin::start).value, 1000u);
     ASSERT_EQ(pc98::dos::write(file.value, "XY", 2).value, 2);
+    // Past the first clusters (1024 bytes each), which this write leaves as they are.
+    ASSERT_EQ(pc98::dos::seek(file.value, 4100, pc98::dos::SeekOrigin::start).value, 4100u);
+    ASSERT_EQ(pc98::dos::write(file.value, "Q", 1).value, 1);
     ASSERT_EQ(pc98::dos::seek(file.value, 5000, pc98::dos::SeekOrigin::start).value, 5000u);
     ASSERT_EQ(pc98::dos::write(file.value, "", 0).value, 0);  // the length is now 5000
     pc98::dos::close(file.value);
@@ -140,6 +143,7 @@ TEST_F(DiskDrives, WritesReachTheImageAtTheEndAsTheRunLeftThem)
     expected.insert(expected.end(), chunk.begin(), chunk.begin() + 2000);
     expected[1000] = 'X';
     expected[1001] = 'Y';
+    expected[4100] = 'Q';
     const auto files = files_on_disk();
     ASSERT_TRUE(files.count("SUB/NEW.DAT"));
     EXPECT_TRUE(files.at("SUB/NEW.DAT") == expected);

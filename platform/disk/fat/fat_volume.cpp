@@ -225,7 +225,7 @@ uint64_t FatVolume::grow_folder(uint32_t folder)
     return layout_.cluster_offset(added);
 }
 
-void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data, DosTime written)
+void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data, DosTime written, size_t unchanged)
 {
     const Place place = place_of(path);
     const std::string name = quoted(path);
@@ -252,7 +252,8 @@ void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data,
     std::vector<uint32_t> clusters(old_chain.begin(), old_chain.begin() + kept);
     const auto added = allocate(needed - kept);
     clusters.insert(clusters.end(), added.begin(), added.end());
-    write_data(clusters, data);
+    // Clusters of the file it kept whose bytes are all unchanged are left as they are.
+    write_data(clusters, data, std::min(kept, std::min(unchanged, data.size()) / layout_.cluster_bytes));
     link(clusters);
     const uint8_t attributes = place.slot ? place.slot->entry.attributes() | attribute::archive : attribute::archive;
     DirectoryEntry entry = place.slot ? place.slot->entry : DirectoryEntry::make(place.name, attributes, 0, 0, written);
@@ -264,12 +265,12 @@ void FatVolume::write_file(std::string_view path, std::span<const uint8_t> data,
     fat_.store(bytes_);
 }
 
-// The data into its clusters, each run of neighbouring clusters in one write, the last
-// cluster's rest zero.
-void FatVolume::write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data)
+// The data into its clusters from the one numbered `first_written` on, each run of neighbouring
+// clusters in one write, the last cluster's rest zero.
+void FatVolume::write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data, size_t first_written)
 {
     const size_t cluster_bytes = layout_.cluster_bytes;
-    for (size_t first = 0, last = 0; first < clusters.size(); first = last) {
+    for (size_t first = first_written, last = first_written; first < clusters.size(); first = last) {
         for (last = first + 1; last < clusters.size() && clusters[last] == clusters[last - 1] + 1;)
             ++last;
         const size_t from = first * cluster_bytes, length = (last - first) * cluster_bytes;

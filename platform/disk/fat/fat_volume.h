@@ -45,7 +45,9 @@ public:
     std::optional<FileInfo> find(std::string_view path) const;
     std::vector<uint8_t> read_file(std::string_view path) const;
 
-    void write_file(std::string_view path, std::span<const uint8_t> data, DosTime written);
+    // The first `unchanged` bytes of `data` are what the file holds already (a write that goes
+    // on from them): their clusters are not written again.
+    void write_file(std::string_view path, std::span<const uint8_t> data, DosTime written, size_t unchanged = 0);
     void make_folder(std::string_view path, DosTime written);
     void remove(std::string_view path);   // a file, or a folder that is empty
 
@@ -68,7 +70,7 @@ private:
     std::optional<uint64_t> free_slot(uint32_t folder) const;
     std::vector<uint32_t> allocate(size_t count);
     void link(const std::vector<uint32_t>& clusters);
-    void write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data);
+    void write_data(const std::vector<uint32_t>& clusters, std::span<const uint8_t> data, size_t first_written = 0);
     void free_chain(std::span<const uint32_t> clusters);
     void write_entry(uint64_t at, const DirectoryEntry& entry);
     std::optional<uint64_t> slot_for_new_entry(uint32_t folder, std::string_view path) const;
