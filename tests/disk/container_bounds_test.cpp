@@ -33,6 +33,34 @@ Bytes cut(Bytes bytes, size_t less)
     return bytes;
 }
 
+Bytes filled(size_t count, uint8_t value) { return Bytes(count, value); }
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// What a reader makes of an image: the disk, or nothing and the refusal's words (none when the
+// image is not taken for its format).
+struct Reading {
+    std::optional<pc98::disk::Container> container;
+    std::string error;
+};
+
+Reading read_with(const Reader& read, const Bytes& image)
+{
+    Reading reading;
+    try {
+        reading.container = read(image);
+    } catch (const pc98::disk::DiskError& e) {
+        reading.error = e.what();
+    }
+    return reading;
+}
+
 TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
 {
     const DiskShape floppy{77, 2, 8, 1024}, hard_disk{4, 2, 17, 512};
@@ -88,13 +116,7 @@ TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<pc98::disk::Container> container;
-        std::string error;
-        try {
-            container = c.read(c.image);
-        } catch (const pc98::disk::DiskError& e) {
-            error = e.what();
-        }
+        const auto [container, error] = read_with(c.read, c.image);
         if (!c.refusal) {
             EXPECT_TRUE(container) << error;
         } else if (!*c.refusal) {
@@ -105,22 +127,6 @@ TEST(ContainerBounds, EachReaderTakesItsWholeImageAndRefusesOneByteLess)
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         }
     }
-}
-
-} // namespace
-
-namespace {
-
-using namespace disk_test;
-
-Bytes filled(size_t count, uint8_t value) { return Bytes(count, value); }
-
-Bytes joined(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 // NFD r1 sectors as the format describes them: N gives 128 << N bytes; a sector read again on
@@ -166,13 +172,7 @@ TEST(ContainerBounds, NfdR1SectorsTakeTheSizeOfTheirCodeAndTheFirstOfTheirCopies
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const NfdFile nfd = nfd_r1(c.tracks, 2);
-        std::optional<pc98::disk::Container> container;
-        std::string error;
-        try {
-            container = pc98::disk::read_nfd(nfd.bytes);
-        } catch (const pc98::disk::DiskError& e) {
-            error = e.what();
-        }
+        const auto [container, error] = read_with(pc98::disk::read_nfd, nfd.bytes);
         if (c.refusal) {
             EXPECT_FALSE(container);
             EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
