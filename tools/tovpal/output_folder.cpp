@@ -41,7 +41,8 @@ struct StagingFolder {
 };
 
 // The signals that end a run from the terminal or the system held back while the files are
-// renamed in, so that an interrupted run leaves all of them or none.
+// written and renamed in, so that an interrupted run leaves all of them or none, and no
+// temporary folder of part of them behind.
 class HeldSignals {
 public:
     HeldSignals()
@@ -72,6 +73,7 @@ std::string write_into_folder(const std::string& folder, const std::vector<Outpu
     for (const OutputFile& file : files)
         if (std::filesystem::is_directory(folder + "/" + file.name, error))
             return folder + "/" + file.name + " is a folder";
+    HeldSignals held;
     StagingFolder staging{folder + "/.tovpal-XXXXXX"};
     if (!::mkdtemp(staging.path.data())) {
         std::string problem = system_problem("cannot write into " + folder);
@@ -81,7 +83,6 @@ std::string write_into_folder(const std::string& folder, const std::vector<Outpu
     for (const OutputFile& file : files)
         if (!write_whole_file(staging.path + "/" + file.name, file.bytes))
             return system_problem("cannot write " + folder + "/" + file.name);
-    HeldSignals held;
     for (const OutputFile& file : files)
         if (std::rename((staging.path + "/" + file.name).c_str(), (folder + "/" + file.name).c_str()) != 0)
             return system_problem("cannot put " + file.name + " into " + folder);
