@@ -140,6 +140,13 @@ TEST(SharedPalette, OptionsGiveWhatTheySay)
     Picture flat = true_colour(8, 8, [](int, int) { return Rgb{100, 150, 200}; });
     SharedPalette rounded = shared({flat}, levels);
     EXPECT_EQ(rounded.colours[rounded.numbers[0][0]], (Rgb{102, 153, 204}));
+    // Pictures that share a palette on the levels already keep their numbers; an entry their
+    // file defines but no pixel draws is put on the levels too.
+    Picture on_levels_already = indexed(4, 4, {{0, 17, 34}, {20, 40, 200}}, [](int, int) { return 0; });
+    SharedPalette as_they_are = shared({on_levels_already}, levels);
+    EXPECT_EQ(as_they_are.numbers[0], on_levels_already.pixels);
+    EXPECT_EQ(as_they_are.colours[0], (Rgb{0, 17, 34}));
+    EXPECT_EQ(as_they_are.colours[1], (Rgb{17, 34, 204}));
 
     // Without dithering each colour has one number wherever it stands (tiles of one gradient).
     PaletteRequest few;

@@ -27,6 +27,7 @@ constexpr int quantiser_threads = 1;
 constexpr Rgb black{0, 0, 0};
 
 uint8_t on_sixteen_levels(uint8_t value) { return uint8_t((value + 8) / 17 * 17); }
+Rgb on_sixteen_levels(Rgb c) { return {on_sixteen_levels(c.red), on_sixteen_levels(c.green), on_sixteen_levels(c.blue)}; }
 
 bool is_on_sixteen_levels(Rgb c) { return c.red % 17 == 0 && c.green % 17 == 0 && c.blue % 17 == 0; }
 
@@ -63,8 +64,10 @@ std::optional<SharedPalette> shared_numbers(const std::vector<Picture>& pictures
     }
     SharedPalette shared;
     shared.colours.assign(size_t(request.colours), black);
-    for (int e = 0; e < request.colours; ++e)
-        shared.colours[e] = used[e] ? *used[e] : defined[e] ? *defined[e] : black;
+    for (int e = 0; e < request.colours; ++e) {
+        const Rgb unused = defined[e] ? *defined[e] : black;
+        shared.colours[e] = used[e] ? *used[e] : request.sixteen_levels ? on_sixteen_levels(unused) : unused;
+    }
     for (const KeptEntry& kept : request.kept) {
         if (used[kept.entry] && !(*used[kept.entry] == kept.colour))
             return std::nullopt;
@@ -135,7 +138,7 @@ std::vector<int> place_entries(const liq_palette& found, const PaletteRequest& r
         const liq_color& c = found.entries[i];
         Rgb colour{c.r, c.g, c.b};
         if (request.sixteen_levels)
-            colour = {on_sixteen_levels(colour.red), on_sixteen_levels(colour.green), on_sixteen_levels(colour.blue)};
+            colour = on_sixteen_levels(colour);
         colours[next_free] = colour;
         taken[next_free] = true;
         placed[i] = next_free++;
