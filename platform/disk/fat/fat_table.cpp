@@ -38,7 +38,6 @@ void FatTable::set(uint32_t cluster, uint32_t value)
 {
     entries_[cluster] = value;
     encode(cluster, value);
-    changed_ = true;
     const size_t at = layout_.fat_bits == 16 ? cluster * 2 : cluster * 3 / 2;  // two bytes from there
     unstored_from_ = std::min(unstored_from_, at);
     unstored_to_ = std::max(unstored_to_, at + 2);

@@ -28,7 +28,6 @@ public:
     // Writes what changed since the last store into every copy (the whole table the first time),
     // so that a file written a piece at a time does not write the table again each time.
     void store(VolumeBytes& volume);
-    bool changed() const { return changed_; }
 
 private:
     uint32_t decode(uint32_t cluster) const;
@@ -37,7 +36,6 @@ private:
     FatLayout layout_;
     std::vector<uint8_t> bytes_;     // the first copy, as changed
     std::vector<uint32_t> entries_;  // clusters 0 .. cluster_count + 1
-    bool changed_ = false;
     size_t unstored_from_ = 0, unstored_to_;  // the bytes changed since the last store
 };
 
