@@ -15,21 +15,27 @@ FatTable::FatTable(const VolumeBytes& volume, const FatLayout& layout)
         entries_[cluster] = decode(cluster);
 }
 
+// The first of the two bytes that hold the cluster's entry (a FAT12 entry shares them).
+size_t FatTable::entry_at(uint32_t cluster) const
+{
+    return layout_.fat_bits == 16 ? cluster * 2 : cluster * 3 / 2;
+}
+
 uint32_t FatTable::decode(uint32_t cluster) const
 {
+    const uint32_t pair = le16(bytes_, entry_at(cluster));
     if (layout_.fat_bits == 16)
-        return le16(bytes_, cluster * 2);
-    const uint32_t pair = le16(bytes_, cluster * 3 / 2);
+        return pair;
     return cluster & 1 ? pair >> 4 : pair & 0xFFF;
 }
 
 void FatTable::encode(uint32_t cluster, uint32_t value)
 {
+    const size_t at = entry_at(cluster);
     if (layout_.fat_bits == 16) {
-        put16(bytes_, cluster * 2, value);
+        put16(bytes_, at, value);
         return;
     }
-    const size_t at = cluster * 3 / 2;
     const uint32_t pair = le16(bytes_, at);
     put16(bytes_, at, cluster & 1 ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF));
 }
@@ -38,7 +44,7 @@ void FatTable::set(uint32_t cluster, uint32_t value)
 {
     entries_[cluster] = value;
     encode(cluster, value);
-    const size_t at = layout_.fat_bits == 16 ? cluster * 2 : cluster * 3 / 2;  // two bytes from there
+    const size_t at = entry_at(cluster);
     unstored_from_ = std::min(unstored_from_, at);
     unstored_to_ = std::max(unstored_to_, at + 2);
 }

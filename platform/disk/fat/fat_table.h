@@ -30,6 +30,7 @@ public:
     void store(VolumeBytes& volume);
 
 private:
+    size_t entry_at(uint32_t cluster) const;
     uint32_t decode(uint32_t cluster) const;
     void encode(uint32_t cluster, uint32_t value);
 
